@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds Ostrel EQ and installs it for the current user:
+#   the plug-in to ~/.clap/ostrel-eq.clap, the command-line tool to ~/.local/bin/ostrel-eq.
+# Options: --prefix DIR (where bin/ostrel-eq goes, default ~/.local)
+#          --clap-dir DIR (where ostrel-eq.clap goes, default ~/.clap)
+set -euo pipefail
+cd "$(dirname "$0")"
+. scripts/deps.sh
+
+prefix="$HOME/.local"
+clapdir="$HOME/.clap"
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --prefix) prefix="$2"; shift 2 ;;
+        --clap-dir) clapdir="$2"; shift 2 ;;
+        -h|--help) sed -n '2,6p' "$0"; exit 0 ;;
+        *) echo "install.sh: unknown option $1" >&2; exit 2 ;;
+    esac
+done
+
+oeq_install_packages "${OEQ_BUILD_PACKAGES[@]}"
+
+build=build-install
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DOEQ_TESTS=OFF -DOEQ_BENCH=OFF \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DOEQ_CLAP_INSTALL_DIR="$clapdir" >/dev/null
+cmake --build "$build" -j"$(nproc)"
+cmake --install "$build" >/dev/null
+
+echo "Installed the plug-in:        $clapdir/ostrel-eq.clap"
+echo "Installed the command line:   $prefix/bin/ostrel-eq"
+case ":$PATH:" in *":$prefix/bin:"*) ;; *) echo "(add $prefix/bin to your PATH to call ostrel-eq by name)" ;; esac
+echo
+"$prefix/bin/ostrel-eq" info --plugin "$clapdir/ostrel-eq.clap"

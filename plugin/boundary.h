@@ -1,0 +1,29 @@
+// Shared by the boundary's translation units: the record behind a clap_plugin,
+// and the parameter event paths that process and flush both run.
+#pragma once
+
+#include "plugin/clap.h"
+#include "plugin/plugin.h"
+
+inline Plugin* self(const clap_plugin_t* plugin) {
+    return plugin ? static_cast<Plugin*>(plugin->plugin_data) : nullptr;
+}
+
+// Host parameter events into the store: core space, value events, ids 0…15, clamped.
+void applyParamEvents(Plugin& p, const clap_input_events_t* in);
+// The editor queue into output events, in order; discarded when there is no list.
+void drainGuiEvents(Plugin& p, const clap_output_events_t* out);
+// Silence into every output channel of the call.
+void zeroOut(const clap_process_t* process);
+
+extern const clap_plugin_descriptor_t DESC;
+extern const clap_plugin_audio_ports_t EXT_PORTS;
+extern const clap_plugin_configurable_audio_ports_t EXT_CAP;
+extern const clap_plugin_state_t EXT_STATE;
+extern const clap_plugin_latency_t EXT_LATENCY;
+
+const clap_plugin_t* create(const clap_plugin_factory_t* factory, const clap_host_t* host, const char* pluginId);
+
+// The processing half of activation: rate, channels and work buffers.
+void activateProcessing(Plugin& p, double rate, uint32_t maxFrames);
+clap_process_status pl_process(const clap_plugin_t* plugin, const clap_process_t* process);

@@ -1,0 +1,106 @@
+// create, the plug-in table and its lifecycle, and the extension lookup.
+#include <cstring>
+
+#include "dsp/controls.h"
+#include "plugin/boundary.h"
+
+Plugin::Plugin() {
+    for (int i = 0; i < PARAM_COUNT; ++i) values[i].store(PD[i].def);
+}
+
+oeq::Setting Plugin::target() const {
+    oeq::Setting s;
+    static const int GAIN_IDS[5] = {0, 2, 5, 8, 11};
+    for (int b = 0; b < 5; ++b) s.gain[b] = values[GAIN_IDS[b]].load() / 5.0;
+    for (int k = 0; k < 3; ++k) {
+        s.q[k] = values[3 + 3 * k].load() / 10.0;
+        s.freq[k] = values[4 + 3 * k].load() / 10.0;
+    }
+    s.low = oeq::switchIndex(values[P_LOW_FREQ].load(), 3);
+    s.high = oeq::switchIndex(values[P_HIGH_FREQ].load(), 3);
+    s.range = oeq::rangeIndex(values[P_RANGE].load());
+    s.on = values[P_EQ_ON].load() > 0.5;
+    return s;
+}
+
+namespace {
+
+bool pl_init(const clap_plugin_t*) { return true; }
+
+void pl_destroy(const clap_plugin_t* plugin) {
+    Plugin* p = self(plugin);
+    if (!p) return;
+    // The editor closes itself before the record goes; queued editor records are
+    // discarded with the queue.
+    delete p;
+}
+
+bool pl_activate(const clap_plugin_t* plugin, double rate, uint32_t, uint32_t maxFrames) {
+    Plugin* p = self(plugin);
+    if (!p) return false;
+    try {
+        activateProcessing(*p, rate, maxFrames);
+    } catch (...) {
+        return false;  // the buffers could not be had; the host keeps us inactive
+    }
+    p->needsReset.store(true);
+    p->active.store(true);
+    return true;
+}
+
+void pl_deactivate(const clap_plugin_t* plugin) {
+    if (Plugin* p = self(plugin)) p->active.store(false);
+}
+
+bool pl_start(const clap_plugin_t* plugin) {
+    if (Plugin* p = self(plugin)) p->needsReset.store(true);
+    return true;
+}
+
+void pl_stop(const clap_plugin_t*) {}
+
+void pl_reset(const clap_plugin_t* plugin) {
+    if (Plugin* p = self(plugin)) p->needsReset.store(true);
+}
+
+void pl_main(const clap_plugin_t*) {}
+
+struct ExtEntry {
+    const char* id;
+    const void* table;
+};
+
+const void* pl_ext(const clap_plugin_t*, const char* id) {
+    if (!id) return nullptr;
+    // The editor, its timer and the latency report answer null until they work as a
+    // whole: a host must never get a half-working table.
+    static const ExtEntry EXTS[] = {
+        {CLAP_EXT_GUI, nullptr},
+        {CLAP_EXT_TIMER_SUPPORT, nullptr},
+        {CLAP_EXT_LATENCY, nullptr},
+        {CLAP_EXT_PARAMS, &EXT_PARAMS},
+        {CLAP_EXT_AUDIO_PORTS, &EXT_PORTS},
+        {CLAP_EXT_CONFIGURABLE_AUDIO_PORTS, &EXT_CAP},
+        {CLAP_EXT_CONFIGURABLE_AUDIO_PORTS_COMPAT, &EXT_CAP},
+        {CLAP_EXT_STATE, &EXT_STATE},
+    };
+    for (const ExtEntry& e : EXTS)
+        if (std::strcmp(id, e.id) == 0) return e.table;
+    return nullptr;
+}
+
+}  // namespace
+
+const clap_plugin_t* create(const clap_plugin_factory_t*, const clap_host_t* host, const char* pluginId) {
+    if (!pluginId || std::strcmp(pluginId, DESC.id) != 0) return nullptr;
+    Plugin* p = nullptr;
+    try {
+        p = new Plugin;
+    } catch (...) {
+        return nullptr;  // no memory for the instance or its delay lines
+    }
+    p->host = host;
+    p->clap = {&DESC, p, pl_init, pl_destroy, pl_activate, pl_deactivate, pl_start, pl_stop, pl_reset,
+               pl_process, pl_ext, pl_main};
+    return &p->clap;
+}

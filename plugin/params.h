@@ -1,0 +1,52 @@
+// The sixteen parameters: one table feeds the host's list, the value texts, the
+// editor and the state.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "plugin/clap.h"
+
+struct ParamDesc {
+    const char* name;
+    double min;
+    double max;
+    double def;
+    const char* const* valueNames;  // null unless enumerated
+    int32_t valueCount;
+};
+
+constexpr int PARAM_COUNT = 16;
+extern const ParamDesc PD[PARAM_COUNT];
+
+// Parameter ids that the code refers to by meaning.
+enum ParamId : int {
+    P_LOW_GAIN = 0,
+    P_LOW_FREQ = 1,
+    P_HIGH_GAIN = 11,
+    P_HIGH_FREQ = 12,
+    P_EQ_ON = 13,
+    P_RANGE = 14,
+    P_OUTPUT = 15,
+};
+
+extern const char* const N_LOWF[4];
+extern const char* const N_HIF[4];
+extern const char* const N_ONOFF[2];
+extern const char* const N_RANGE[3];
+
+extern const char* const PARAM_MODULE;  // the module text every parameter reports
+
+// The one clamping rule of every writer. NaN ends at max: min(NaN, max) is max.
+double clampParam(int id, double value);
+
+bool isGainParam(int id);
+bool isMidFreqParam(int id);
+bool isMidQParam(int id);
+
+// Value text and text parsing, independent of the CLAP boundary so that the CLI
+// and the tests can use them. rangeValue is the store's current range switch.
+bool paramText(int id, double value, double rangeValue, char* buf, uint32_t size);
+bool paramParse(int id, const char* text, double* out);
+
+extern const clap_plugin_params_t EXT_PARAMS;

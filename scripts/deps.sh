@@ -1,0 +1,28 @@
+# Sourced by install.sh and test.sh: installs the Debian packages named in
+# "$@" that are missing, with apt-get (as root, or through sudo).
+oeq_install_packages() {
+    local missing=()
+    local pkg
+    for pkg in "$@"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing Debian packages: ${missing[*]}"
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if command -v sudo >/dev/null 2>&1; then
+            sudo=(sudo)
+        else
+            echo "error: these packages are missing and I am not root (and there is no sudo): ${missing[*]}" >&2
+            return 1
+        fi
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -qq
+    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# What building the plug-in and the CLI needs.
+OEQ_BUILD_PACKAGES=(g++ make cmake pkg-config)
+# What the test suite needs on top.
+OEQ_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev binutils locales)

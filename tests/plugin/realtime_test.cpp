@@ -1,0 +1,91 @@
+// The audio thread allocates nothing in steady state: every heap allocation in the
+// process is counted while process calls run.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "host/audio.h"
+#include "host/events.h"
+#include "host/host.h"
+#include "host/process.h"
+#include "internal.h"
+
+namespace {
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
+
+void* countedAlloc(std::size_t n) {
+    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t n) { return countedAlloc(n); }
+void* operator new[](std::size_t n) { return countedAlloc(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return countedAlloc(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+// An output list that keeps events in fixed storage, so the host side adds no
+// allocations of its own to the count.
+struct FixedOutput {
+    static bool push(const clap_output_events_t* l, const clap_event_header_t*) {
+        ++static_cast<FixedOutput*>(l->ctx)->pushed;
+        return true;
+    }
+    long pushed = 0;
+    clap_output_events_t list{this, push};
+};
+
+TEST(Realtime, ProcessAllocatesNothingWithAutomationAndEditorTraffic) {
+    oeqhost::Host host;
+    LocalInstance inst(host.clap());
+    ASSERT_TRUE(inst.plugin->activate(inst.plugin, 48000, 1, 256));
+    ASSERT_TRUE(inst.plugin->start_processing(inst.plugin));
+
+    oeqhost::AudioBuffer in(2, 256), out(2, 256);
+    in.fill(0.1);
+    // Event lists prepared up front: one per call, moving every continuous knob.
+    std::vector<std::unique_ptr<oeqhost::InputEvents>> events;
+    for (int i = 0; i < 64; ++i) {
+        events.push_back(std::make_unique<oeqhost::InputEvents>());
+        for (clap_id id : {0u, 2u, 3u, 4u, 5u, 7u, 8u, 10u, 11u, 15u}) events.back()->paramValue(id, (i % 10) - 4.5);
+        events.back()->paramValue(12, i % 4);
+    }
+    FixedOutput sink;
+    for (int call = 0; call < 4000; ++call) {
+        // The editor's producer runs on the main thread and may allocate; only the
+        // process call is counted.
+        if (call % 50 == 0) {
+            std::lock_guard<std::mutex> lock(inst.rec->evLock);
+            inst.rec->guiEvents.push_back({4, 1.0, GUI_BEGIN});
+            inst.rec->guiEvents.push_back({4, 2.0, GUI_VALUE});
+            inst.rec->guiEvents.push_back({4, 0.0, GUI_END});
+        }
+        const clap_process_t p = oeqhost::makeProcess(&in, &out, 1 + call % 256, events[call % 64].get(), nullptr);
+        clap_process_t withSink = p;
+        withSink.out_events = &sink.list;
+        counting = true;
+        inst.plugin->process(inst.plugin, &withSink);
+        counting = false;
+    }
+    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(sink.pushed, 3 * 80);
+    inst.plugin->stop_processing(inst.plugin);
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+// Saving and recalling the sixteen values through host streams.
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <random>
+
+#include "fixture.h"
+
+namespace {
+
+const char FRESH[] =
+    "0=0\n1=0\n2=0\n3=5\n4=5\n5=0\n6=5\n7=5\n8=0\n9=5\n10=5\n11=0\n12=0\n13=1\n14=1\n15=0\n";
+const double DEFAULTS[16] = {0, 0, 0, 5, 5, 0, 5, 5, 0, 5, 5, 0, 0, 1, 1, 0};
+
+class State : public PluginTest {
+protected:
+    const clap_plugin_state_t* st() { return inst->ext<clap_plugin_state_t>(CLAP_EXT_STATE); }
+
+    bool load(const std::string& text, size_t chunk = SIZE_MAX) {
+        oeqhost::IStream in(text, chunk);
+        return st()->load(plugin, in.stream());
+    }
+    std::string save() {
+        oeqhost::OStream out;
+        EXPECT_TRUE(st()->save(plugin, out.stream()));
+        return out.data;
+    }
+    // Moves every value away from its default, so a load that forgets one shows.
+    void scramble() {
+        const double odd[16] = {1, 2, 3, 1, 2, 4, 9, 9, 4, 1, 1, 3, 3, 0, 2, 7};
+        for (clap_id id = 0; id < 16; ++id) setParam(id, odd[id]);
+    }
+};
+
+TEST_F(State, FreshInstanceSavesTheDefaultText) {
+    const std::string text = save();
+    EXPECT_EQ(text, FRESH);
+    EXPECT_EQ(text.size(), 70u);
+}
+
+TEST_F(State, RoundTripIsBitExact) {
+    std::mt19937_64 rng(7);
+    for (int round = 0; round < 20; ++round) {
+        for (clap_id id = 0; id < 16; ++id) {
+            clap_param_info_t info;
+            ASSERT_TRUE(inst->paramInfo(id, info));
+            std::uniform_real_distribution<double> d(info.min_value, info.max_value);
+            setParam(id, round == 0 ? (id % 2 ? 0.1 : -2.5) : d(rng));
+        }
+        const std::string text = save();
+        oeqhost::Instance other(module(), host);
+        const auto* st2 = other.ext<clap_plugin_state_t>(CLAP_EXT_STATE);
+        oeqhost::IStream in(text, 3);  // a host that hands over three bytes per read
+        ASSERT_TRUE(st2->load(other.plugin(), in.stream()));
+        for (clap_id id = 0; id < 16; ++id) {
+            const double a = inst->paramValue(id), b = other.paramValue(id);
+            EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "id " << id << ": " << a << " vs " << b;
+        }
+    }
+    setParam(4, 0.1);
+    EXPECT_NE(save().find("\n4=0.10000000000000001\n"), std::string::npos);
+}
+
+TEST_F(State, LoadRules) {
+    struct Case {
+        const char* text;
+        std::map<int, double> changed;  // ids that differ from their defaults afterwards
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"3=7.5\n", {{3, 7.5}}},
+        {"13=0", {{13, 0}}},  // no trailing line feed
+        {"1=9", {{1, 3}}},
+        {"0=-100", {{0, -5}}},
+        {"16=1\n-1=1\n0=nan\n0=1e999\n0=-inf", {}},
+        {"x=2", {{0, 2}}},  // a key without digits reads as 0
+        {"3=7.5\r\n4=2\r\n", {{3, 7.5}, {4, 2}}},
+        {"0=1\n0=2\n", {{0, 2}}},  // the later line wins
+        {"0=1\n0=nan\n", {{0, 1}}},  // a rejected line does not undo an earlier one
+        {"no equals sign\n\n2=1\n", {{2, 1}}},
+        {" 5 = 2.5 dB\n", {{5, 2.5}}},
+        {"6=\n", {{6, 0}}},  // a value without a number reads as 0
+        {"15=3=4\n", {{15, 3}}},  // split at the first '='
+        {"99999999999999999999=1\n", {}},
+        {"12=2.5\n14=0\n", {{12, 2.5}, {14, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "'" << c.text << "'");
+        scramble();
+        ASSERT_TRUE(load(c.text));
+        for (int id = 0; id < 16; ++id) {
+            const auto it = c.changed.find(id);
+            EXPECT_EQ(inst->paramValue(id), it == c.changed.end() ? DEFAULTS[id] : it->second) << "id " << id;
+        }
+    }
+}
+
+TEST_F(State, SizeLimit) {
+    // Padding lines without '=' are skipped, so only the length matters.
+    std::string text = "3=7.5\n";
+    text.append(65536 - text.size(), '#');
+    ASSERT_EQ(text.size(), 65536u);
+    scramble();
+    EXPECT_TRUE(load(text, 1000));
+    EXPECT_EQ(inst->paramValue(3), 7.5);
+    EXPECT_EQ(inst->paramValue(0), 0.0);
+
+    scramble();
+    const std::string before = save();
+    EXPECT_FALSE(load(text + "#"));
+    EXPECT_EQ(save(), before) << "a refused state leaves the store as it was";
+    EXPECT_FALSE(load(std::string(10 << 20, '#'), 1 << 16));
+    EXPECT_EQ(save(), before);
+}
+
+TEST_F(State, PartialAndFailingStreams) {
+    setParam(7, 2.2);
+    const std::string expected = save();
+
+    oeqhost::OStream tenBytes(10);
+    ASSERT_TRUE(st()->save(plugin, tenBytes.stream()));
+    EXPECT_EQ(tenBytes.data, expected);
+    EXPECT_GE(tenBytes.calls, static_cast<int>(expected.size() / 10));
+
+    oeqhost::OStream failing(SIZE_MAX, true);
+    EXPECT_FALSE(st()->save(plugin, failing.stream()));
+    EXPECT_EQ(failing.calls, 1) << "a failed write is not retried";
+
+    // A read error is not the end of the data: the load fails and nothing changes,
+    // rather than resetting the settings to their defaults.
+    oeqhost::IStream broken("3=1\n", SIZE_MAX, true);
+    EXPECT_FALSE(st()->load(plugin, broken.stream()));
+    EXPECT_EQ(save(), expected);
+
+    EXPECT_FALSE(st()->save(plugin, nullptr));
+    EXPECT_FALSE(st()->load(plugin, nullptr));
+}
+
+// Projects move between machines; a comma-decimal locale in the host process must
+// neither write nor misread the state.
+TEST_F(State, TextIsIndependentOfTheNumericLocale) {
+    const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"};
+    const char* found = nullptr;
+    for (const char* n : names)
+        if (std::setlocale(LC_NUMERIC, n)) {
+            found = n;
+            break;
+        }
+    if (!found) {
+        // Compile one from the locale sources into a private folder.
+        const std::string dir = testing::TempDir() + "oeq-locale";
+        const std::string cmd = "localedef -i de_DE -f UTF-8 '" + dir + "/de_DE.UTF-8' >/dev/null 2>&1";
+        if (std::system(("mkdir -p '" + dir + "'").c_str()) == 0 && std::system(cmd.c_str()) == 0) {
+            setenv("LOCPATH", dir.c_str(), 1);
+            if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) found = "de_DE.UTF-8";
+        }
+    }
+    if (!found) GTEST_SKIP() << "no comma-decimal locale available";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 7.5);
+    ASSERT_STREQ(probe, "7,5") << "the locale really uses a decimal comma";
+    setParam(3, 7.5);
+    const std::string text = save();
+    scramble();
+    const bool loaded = load(text);
+    std::setlocale(LC_NUMERIC, "C");
+    EXPECT_NE(text.find("3=7.5\n"), std::string::npos) << text;
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(inst->paramValue(3), 7.5);
+}
+
+}  // namespace

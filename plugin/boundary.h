@@ -24,6 +24,9 @@ extern const clap_plugin_latency_t EXT_LATENCY;
 
 const clap_plugin_t* create(const clap_plugin_factory_t* factory, const clap_host_t* host, const char* pluginId);
 
+// Work buffers hold the largest block plus this margin.
+constexpr size_t WORK_MARGIN = 16;
+
 // The processing half of activation: rate, channels and work buffers.
 void activateProcessing(Plugin& p, double rate, uint32_t maxFrames);
 clap_process_status pl_process(const clap_plugin_t* plugin, const clap_process_t* process);

@@ -72,12 +72,12 @@ struct ExtEntry {
 
 const void* pl_ext(const clap_plugin_t*, const char* id) {
     if (!id) return nullptr;
-    // The editor, its timer and the latency report answer null until they work as a
-    // whole: a host must never get a half-working table.
+    // The editor and its timer answer null until they work as a whole: a host must
+    // never get a half-working table.
     static const ExtEntry EXTS[] = {
         {CLAP_EXT_GUI, nullptr},
         {CLAP_EXT_TIMER_SUPPORT, nullptr},
-        {CLAP_EXT_LATENCY, nullptr},
+        {CLAP_EXT_LATENCY, &EXT_LATENCY},
         {CLAP_EXT_PARAMS, &EXT_PARAMS},
         {CLAP_EXT_AUDIO_PORTS, &EXT_PORTS},
         {CLAP_EXT_CONFIGURABLE_AUDIO_PORTS, &EXT_CAP},

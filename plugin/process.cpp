@@ -1,6 +1,10 @@
 // The audio thread's entry: parameter events in, editor records out, then audio.
 #include <xmmintrin.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
 #include "plugin/boundary.h"
 
 namespace {
@@ -95,12 +99,149 @@ void zeroOut(const clap_process_t* process) {
 }
 
 void activateProcessing(Plugin& p, double rate, uint32_t maxFrames) {
+    // The shared half-band kernel is built here, on the main thread, so that the first
+    // block does not allocate it on the audio thread.
+    oeq::halfband();
     p.sampleRate = rate;
     p.channels[0].prepare(rate);
     p.channels[1].prepare(rate);
-    p.bufL.assign(static_cast<size_t>(maxFrames) + 16, 0.0f);
-    p.bufR.assign(static_cast<size_t>(maxFrames) + 16, 0.0f);
+    p.bufL.assign(static_cast<size_t>(maxFrames) + WORK_MARGIN, 0.0f);
+    p.bufR.assign(static_cast<size_t>(maxFrames) + WORK_MARGIN, 0.0f);
 }
+
+namespace {
+
+constexpr float INPUT_SILENCE = 1e-6f;
+constexpr double OUTPUT_SILENCE = 3e-5;
+constexpr double IDLE_SECONDS = 2.0;
+constexpr double GAIN_GLIDE_SECONDS = 0.02;
+
+double outputGain(const Plugin& p) { return std::pow(10.0, p.values[P_OUTPUT].load() / 20.0); }
+
+// First input/output buffer with usable data, or null.
+const clap_audio_buffer_t* firstBuffer(const clap_audio_buffer_t* bufs, uint32_t count) {
+    return bufs && count > 0 ? bufs : nullptr;
+}
+
+template <class T>
+float peakCopy(T* const* src, uint32_t channels, uint32_t n, float* l, float* r) {
+    const T* a = src[0];
+    const T* b = channels > 1 ? src[1] : src[0];
+    float peak = 0.0f;
+    for (uint32_t i = 0; i < n; ++i) {
+        l[i] = static_cast<float>(a[i]);
+        r[i] = static_cast<float>(b[i]);
+        peak = std::fmax(peak, std::fmax(std::fabs(l[i]), std::fabs(r[i])));
+    }
+    return peak;
+}
+
+void zeroBuffer(const clap_audio_buffer_t& out, uint32_t n) {
+    for (uint32_t c = 0; c < out.channel_count; ++c) {
+        if (out.data32) {
+            if (out.data32[c]) std::fill(out.data32[c], out.data32[c] + n, 0.0f);
+        } else if (out.data64) {
+            if (out.data64[c]) std::fill(out.data64[c], out.data64[c] + n, 0.0);
+        }
+    }
+}
+
+void processAudio(Plugin& p, const clap_process_t* process) {
+    const clap_audio_buffer_t* in = firstBuffer(process->audio_inputs, process->audio_inputs_count);
+    const clap_audio_buffer_t* out = firstBuffer(process->audio_outputs, process->audio_outputs_count);
+    if (!p.active.load() || !in || !out) {
+        zeroOut(process);
+        return;
+    }
+    const uint32_t n = process->frames_count;
+    if (n == 0) return;
+    if (p.bufL.size() < n) {
+        // Only when the host exceeds the block size it announced at activation.
+        p.bufL.assign(static_cast<size_t>(n) + WORK_MARGIN, 0.0f);
+        p.bufR.assign(static_cast<size_t>(n) + WORK_MARGIN, 0.0f);
+    }
+    const bool stereo = in->channel_count > 1 && out->channel_count > 1;
+
+    if (p.changed.exchange(false)) {
+        p.setting = p.target();
+        p.gainTarget = outputGain(p);
+        p.silentSamples = 0;
+    }
+    if (p.needsReset.exchange(false)) {
+        p.setting = p.target();
+        p.channels[0].restart(p.setting);
+        p.channels[1].restart(p.setting);
+        p.gainTarget = outputGain(p);
+        p.silentSamples = 0;
+        p.gainNow = -1.0;
+        p.idle.store(false);
+    }
+
+    float* l = p.bufL.data();
+    float* r = p.bufR.data();
+    float inPeak = 0.0f;
+    if (in->channel_count > 0 && in->data32 && in->data32[0] && (in->channel_count < 2 || in->data32[1]))
+        inPeak = peakCopy(in->data32, in->channel_count, n, l, r);
+    else if (in->channel_count > 0 && in->data64 && in->data64[0] && (in->channel_count < 2 || in->data64[1]))
+        inPeak = peakCopy(in->data64, in->channel_count, n, l, r);
+    else {
+        std::fill(l, l + n, 0.0f);
+        std::fill(r, r + n, 0.0f);
+    }
+
+    if (p.idle.load() && inPeak >= INPUT_SILENCE) {
+        p.idle.store(false);
+        p.silentSamples = 0;
+    }
+    if (p.idle.load()) {
+        zeroBuffer(*out, n);
+        return;
+    }
+
+    const auto t0 = std::chrono::steady_clock::now();
+    p.channels[0].process(l, static_cast<int>(n), p.setting);
+    if (stereo) p.channels[1].process(r, static_cast<int>(n), p.setting);
+    const auto t1 = std::chrono::steady_clock::now();
+    const double load = std::chrono::duration<double>(t1 - t0).count() / (n / p.sampleRate);
+    p.cpuShare.store(0.9 * p.cpuShare.load() + 0.1 * load);
+
+    if (p.gainNow < 0.0) p.gainNow = p.gainTarget;
+    const double a = std::exp(-1.0 / (GAIN_GLIDE_SECONDS * p.sampleRate));
+    double g = p.gainNow;
+    float outPeak = 0.0f;
+    for (uint32_t i = 0; i < n; ++i) {
+        g += (p.gainTarget - g) * (1.0 - a);
+        l[i] = static_cast<float>(l[i] * g);
+        outPeak = std::fmax(outPeak, std::fabs(l[i]));
+        if (stereo) {
+            r[i] = static_cast<float>(r[i] * g);
+            outPeak = std::fmax(outPeak, std::fabs(r[i]));
+        }
+    }
+    p.gainNow = g;
+
+    // A mono block feeds every output channel from the left; so do channels past 2.
+    for (uint32_t c = 0; c < out->channel_count; ++c) {
+        const float* src = (c == 1 && stereo) ? r : l;
+        if (out->data32) {
+            if (out->data32[c]) std::copy(src, src + n, out->data32[c]);
+        } else if (out->data64) {
+            if (double* d = out->data64[c])
+                for (uint32_t i = 0; i < n; ++i) d[i] = src[i];
+        }
+    }
+
+    if (inPeak < INPUT_SILENCE && outPeak < OUTPUT_SILENCE)
+        p.silentSamples += n;
+    else
+        p.silentSamples = 0;
+    if (p.silentSamples >= static_cast<int64_t>(IDLE_SECONDS * p.sampleRate) && !p.idle.load()) {
+        p.idle.store(true);
+        p.cpuShare.store(0.0);
+    }
+}
+
+}  // namespace
 
 clap_process_status pl_process(const clap_plugin_t* plugin, const clap_process_t* process) {
     DenormalGuard fp;
@@ -109,10 +250,20 @@ clap_process_status pl_process(const clap_plugin_t* plugin, const clap_process_t
     try {
         applyParamEvents(*p, process->in_events);
         drainGuiEvents(*p, process->out_events);
-        // The audio path arrives with the equalizer engine; until then the block is silent.
-        zeroOut(process);
+        processAudio(*p, process);
     } catch (...) {
         zeroOut(process);
     }
     return CLAP_PROCESS_CONTINUE;
 }
+
+namespace {
+
+uint32_t g_latency(const clap_plugin_t* plugin) {
+    const Plugin* p = self(plugin);
+    return p ? static_cast<uint32_t>(p->channels[0].latency()) : 0;
+}
+
+}  // namespace
+
+const clap_plugin_latency_t EXT_LATENCY = {g_latency};

@@ -1,0 +1,45 @@
+// ostrel-eq: command-line companion of the plug-in. One entry per subcommand below.
+
+#include "tools/cli/commands.h"
+
+#include <cstring>
+
+namespace oeqcli {
+
+namespace {
+
+const Command COMMANDS[] = {
+    {"info", "[--plugin PATH] [--json]", "show the plug-in's descriptor, audio ports and parameters", runInfo},
+};
+
+}  // namespace
+
+void printUsage(std::FILE* to) {
+    std::fprintf(to, "usage: ostrel-eq <command> [options]\n\ncommands:\n");
+    for (const Command& c : COMMANDS) std::fprintf(to, "  %s %s\n      %s\n", c.name, c.synopsis, c.summary);
+    std::fprintf(to,
+                 "\nWithout --plugin the plug-in is looked for as ostrel-eq.clap in each directory of\n"
+                 "$CLAP_PATH, then ~/.clap, /usr/lib/clap and /usr/local/lib/clap, and finally in the\n"
+                 "build tree this program was built in.\n");
+}
+
+int usageError(const std::string& message) {
+    std::fprintf(stderr, "ostrel-eq: %s\n\n", message.c_str());
+    printUsage(stderr);
+    return EXIT_USAGE;
+}
+
+}  // namespace oeqcli
+
+int main(int argc, char** argv) {
+    using namespace oeqcli;
+    if (argc < 2) return usageError("no command given");
+    const std::string name = argv[1];
+    if (name == "help" || name == "--help" || name == "-h") {
+        printUsage(stdout);
+        return EXIT_USAGE;
+    }
+    for (const Command& c : COMMANDS)
+        if (name == c.name) return c.run(Args(argv + 2, argv + argc));
+    return usageError("unknown command '" + name + "'");
+}

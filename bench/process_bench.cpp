@@ -1,0 +1,88 @@
+// Cost of the process call per stereo frame at 48 kHz (oversampled), 256-frame
+// blocks, through the real .clap: static settings, one knob moving, all bands moving.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "host/audio.h"
+#include "host/events.h"
+#include "host/host.h"
+#include "host/instance.h"
+#include "host/module.h"
+#include "host/process.h"
+
+namespace {
+
+constexpr uint32_t BLOCK = 256;
+
+struct Rig {
+    Rig() {
+        std::string error;
+        module = oeqhost::Module::load(OEQ_PLUGIN_PATH, error);
+        if (!module) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::abort();
+        }
+        inst = std::make_unique<oeqhost::Instance>(*module, host);
+        inst->activate(48000, 1, BLOCK);
+        inst->startProcessing();
+        for (uint32_t c = 0; c < 2; ++c)
+            for (uint32_t i = 0; i < BLOCK; ++i) in.f32(c)[i] = 0.25f * std::sin(0.031 * i + c);
+        // Every band away from 0 dB so none is skipped.
+        const double knobs[][2] = {{0, 3}, {2, -2}, {5, 4}, {8, -3}, {11, 2.5}, {4, 3}, {7, 6}, {10, 8}};
+        oeqhost::InputEvents ev;
+        for (auto& k : knobs) ev.paramValue(static_cast<clap_id>(k[0]), k[1]);
+        block(&ev);
+        for (int i = 0; i < 200; ++i) block(nullptr);  // settle the glides
+    }
+    void block(const oeqhost::InputEvents* ev) { oeqhost::process(inst->plugin(), &in, &out, BLOCK, ev, nullptr); }
+
+    oeqhost::Host host;
+    std::unique_ptr<oeqhost::Module> module;
+    std::unique_ptr<oeqhost::Instance> inst;
+    oeqhost::AudioBuffer in{2, BLOCK}, out{2, BLOCK};
+};
+
+void report(benchmark::State& state) {
+    state.counters["per_frame"] = benchmark::Counter(
+        BLOCK, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_Static(benchmark::State& state) {
+    Rig rig;
+    for (auto _ : state) rig.block(nullptr);
+    report(state);
+}
+
+// A new value every block keeps the band gliding, so it is redesigned every tick.
+void BM_OneKnobMoving(benchmark::State& state) {
+    Rig rig;
+    oeqhost::InputEvents ev[64];
+    for (int i = 0; i < 64; ++i) ev[i].paramValue(7, 5.0 + 4.0 * std::sin(i * 0.1));
+    int k = 0;
+    for (auto _ : state) rig.block(&ev[k++ & 63]);
+    report(state);
+}
+
+void BM_AllBandsMoving(benchmark::State& state) {
+    Rig rig;
+    oeqhost::InputEvents ev[64];
+    for (int i = 0; i < 64; ++i) {
+        const double s = std::sin(i * 0.1);
+        for (clap_id id : {0u, 2u, 5u, 8u, 11u}) ev[i].paramValue(id, 4.0 * s);
+        for (clap_id id : {4u, 7u, 10u}) ev[i].paramValue(id, 5.0 + 4.0 * s);
+    }
+    int k = 0;
+    for (auto _ : state) rig.block(&ev[k++ & 63]);
+    report(state);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Static);
+BENCHMARK(BM_OneKnobMoving);
+BENCHMARK(BM_AllBandsMoving);
+BENCHMARK_MAIN();

@@ -26,6 +26,8 @@ const clap_plugin_t* create(const clap_plugin_factory_t* factory, const clap_hos
 
 // Work buffers hold the largest block plus this margin.
 constexpr size_t WORK_MARGIN = 16;
+// Largest block the work buffers are sized for at activation (16 MB each).
+constexpr size_t MAX_PREALLOCATED_FRAMES = size_t(1) << 22;
 
 // The processing half of activation: rate, channels and work buffers.
 void activateProcessing(Plugin& p, double rate, uint32_t maxFrames);

@@ -105,8 +105,11 @@ void activateProcessing(Plugin& p, double rate, uint32_t maxFrames) {
     p.sampleRate = rate;
     p.channels[0].prepare(rate);
     p.channels[1].prepare(rate);
-    p.bufL.assign(static_cast<size_t>(maxFrames) + WORK_MARGIN, 0.0f);
-    p.bufR.assign(static_cast<size_t>(maxFrames) + WORK_MARGIN, 0.0f);
+    // Some hosts announce an absurd maximum (up to 2^31 frames); reserving that would
+    // take gigabytes. Beyond the cap, a block that really is longer grows the buffers.
+    const size_t frames = std::min<size_t>(maxFrames, MAX_PREALLOCATED_FRAMES);
+    p.bufL.assign(frames + WORK_MARGIN, 0.0f);
+    p.bufR.assign(frames + WORK_MARGIN, 0.0f);
 }
 
 namespace {

@@ -163,4 +163,14 @@ TEST_F(Audio, BlocksLongerThanAnnouncedAndZeroFrames) {
     for (size_t i = 0; i < small.size(); ++i) ASSERT_NEAR(small[i], big[i], 1e-6) << i;
 }
 
+// A host may announce the largest block CLAP allows; activation must neither fail
+// nor reserve gigabytes for it.
+TEST_F(Audio, HugeAnnouncedMaximum) {
+    start(48000, 0x7fffffffu);
+    AudioBuffer in(2, 4096), out(2, 4096);
+    in.f32(0)[0] = 1.0f;
+    run(in, out, 4096);
+    EXPECT_GT(out.f32(0)[63], 0.9f);
+}
+
 }  // namespace

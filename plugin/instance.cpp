@@ -9,18 +9,9 @@ Plugin::Plugin() {
 }
 
 oeq::Setting Plugin::target() const {
-    oeq::Setting s;
-    static const int GAIN_IDS[5] = {0, 2, 5, 8, 11};
-    for (int b = 0; b < 5; ++b) s.gain[b] = values[GAIN_IDS[b]].load() / 5.0;
-    for (int k = 0; k < 3; ++k) {
-        s.q[k] = values[3 + 3 * k].load() / 10.0;
-        s.freq[k] = values[4 + 3 * k].load() / 10.0;
-    }
-    s.low = oeq::switchIndex(values[P_LOW_FREQ].load(), 3);
-    s.high = oeq::switchIndex(values[P_HIGH_FREQ].load(), 3);
-    s.range = oeq::rangeIndex(values[P_RANGE].load());
-    s.on = values[P_EQ_ON].load() > 0.5;
-    return s;
+    double v[PARAM_COUNT];
+    for (int i = 0; i < PARAM_COUNT; ++i) v[i] = values[i].load();
+    return settingFromValues(v);
 }
 
 namespace {

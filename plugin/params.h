@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "dsp/controls.h"
+#include "dsp/setting.h"
 #include "plugin/clap.h"
 
 struct ParamDesc {
@@ -48,5 +50,22 @@ bool isMidQParam(int id);
 // and the tests can use them. rangeValue is the store's current range switch.
 bool paramText(int id, double value, double rangeValue, char* buf, uint32_t size);
 bool paramParse(int id, const char* text, double* out);
+
+// The equalizer setting from the sixteen plain values. Header-only so that the CLI
+// computes exactly what the plug-in does without linking the boundary.
+inline oeq::Setting settingFromValues(const double (&v)[PARAM_COUNT]) {
+    static const int GAIN_IDS[5] = {0, 2, 5, 8, 11};
+    oeq::Setting s;
+    for (int b = 0; b < 5; ++b) s.gain[b] = v[GAIN_IDS[b]] / 5.0;
+    for (int k = 0; k < 3; ++k) {
+        s.q[k] = v[3 + 3 * k] / 10.0;
+        s.freq[k] = v[4 + 3 * k] / 10.0;
+    }
+    s.low = oeq::switchIndex(v[P_LOW_FREQ], 3);
+    s.high = oeq::switchIndex(v[P_HIGH_FREQ], 3);
+    s.range = oeq::rangeIndex(v[P_RANGE]);
+    s.on = v[P_EQ_ON] > 0.5;
+    return s;
+}
 
 extern const clap_plugin_params_t EXT_PARAMS;

@@ -23,6 +23,6 @@ oeq_install_packages() {
 }
 
 # What building the plug-in and the CLI needs.
-OEQ_BUILD_PACKAGES=(g++ make cmake pkg-config)
+OEQ_BUILD_PACKAGES=(g++ make cmake pkg-config libsndfile1-dev)
 # What the test suite needs on top.
 OEQ_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev binutils locales)

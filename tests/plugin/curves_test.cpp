@@ -6,6 +6,7 @@
 
 #include "host/host.h"
 #include "internal.h"
+#include "dsp/response.h"
 #include "plugin/curves.h"
 
 namespace {
@@ -33,9 +34,9 @@ TEST(Curves, ReferencePoints) {
         ASSERT_EQ(flat, std::vector<double>(160, 0.0));
         for (auto [i, db] : c.points) EXPECT_NEAR(now[i], db, 5e-5) << "point " << i;
     }
-    EXPECT_NEAR(curveFreq(79), 618.865, 1e-3);
-    EXPECT_NEAR(curveFreq(148), 12401.746, 1e-3);
-    EXPECT_DOUBLE_EQ(curveFreq(159), 20000.0);
+    EXPECT_NEAR(oeq::responseFreq(79), 618.865, 1e-3);
+    EXPECT_NEAR(oeq::responseFreq(148), 12401.746, 1e-3);
+    EXPECT_DOUBLE_EQ(oeq::responseFreq(159), 20000.0);
 }
 
 // A cut is the mirror image of the boost, for bells and the shelf alike.

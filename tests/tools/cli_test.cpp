@@ -2,60 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/tools/cli_run.h"
+
 #include <cctype>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string slurp(const std::string& path) {
-    std::ifstream f(path);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
-// `env` is prefixed to the command line, e.g. "CLAP_PATH=/x HOME=/y".
-Result run(const std::vector<std::string>& args, const std::string& env = "") {
-    // ctest may run the cases of this file as parallel processes.
-    const std::string base = ::testing::TempDir() + "oeq_cli_" + std::to_string(getpid());
-    const std::string out = base + ".out", err = base + ".err";
-    std::string cmd = env.empty() ? "" : "env " + env + " ";
-    cmd += quote(OEQ_CLI_PATH);
-    for (const std::string& a : args) cmd += " " + quote(a);
-    cmd += " >" + quote(out) + " 2>" + quote(err);
-    const int rc = std::system(cmd.c_str());
-    Result r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, slurp(out), slurp(err)};
-    std::remove(out.c_str());
-    std::remove(err.c_str());
-    return r;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> v;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) v.push_back(l);
-    return v;
-}
+using namespace oeqclitest;
 
 // Rows of the parameter table: the lines after the "Parameters" heading (and its column header)
 // that start with an id.
@@ -154,9 +111,23 @@ TEST(CliInfo, UnloadablePluginIsOneLineNamingThePath) {
     EXPECT_NE(r.err.find(missing), std::string::npos) << r.err;
 }
 
+// Help that was asked for is not an error: usage on stdout, exit 0.
+TEST(Cli, HelpOnRequest) {
+    const std::vector<std::string> rows[] = {
+        {"help"}, {"--help"}, {"-h"}, {"info", "--help"}, {"render", "--help"}, {"response", "--help"},
+    };
+    for (const auto& args : rows) {
+        const Result r = run(args);
+        EXPECT_EQ(r.status, 0) << args.back();
+        EXPECT_NE(r.out.find("usage: ostrel-eq"), std::string::npos) << args.back();
+    }
+}
+
 TEST(Cli, UsageErrorsExitWithTwo) {
     const std::vector<std::string> rows[] = {
-        {}, {"help"}, {"--help"}, {"frobnicate"}, {"info", "--bogus"}, {"info", "--plugin"}, {"info", "--help"},
+        {}, {"frobnicate"}, {"info", "--bogus"}, {"info", "--plugin"}, {"render"},
+        {"render", "in.wav", "out.wav", "--align=yes"}, {"response", "--set", "Mid 2: Gain"},
+        {"response", "--csv", "extra"},
     };
     for (const auto& args : rows) {
         const Result r = run(args);

@@ -2,11 +2,7 @@
 
 #include "tools/cli/commands.h"
 #include "tools/cli/json.h"
-#include "tools/cli/locate.h"
-
-#include "host/host.h"
-#include "host/instance.h"
-#include "host/module.h"
+#include "tools/cli/session.h"
 
 #include <algorithm>
 #include <cmath>
@@ -209,7 +205,7 @@ int runInfo(const Args& args) {
             json = true;
         } else if (a == "--help" || a == "-h") {
             printUsage(stdout);
-            return EXIT_USAGE;
+            return EXIT_OK;
         } else if (a == "--plugin") {
             if (i + 1 >= args.size()) return usageError("info: --plugin needs a path");
             path = args[++i];
@@ -219,40 +215,17 @@ int runInfo(const Args& args) {
             return usageError("info: unknown option '" + a + "'");
         }
     }
-    if (path.empty()) {
-        path = locatePlugin();
-        if (path.empty()) {
-            std::fprintf(stderr,
-                         "ostrel-eq: no %s found in $CLAP_PATH, ~/.clap, /usr/lib/clap, /usr/local/lib/clap "
-                         "or the build tree (%s)\n",
-                         PLUGIN_FILE, buildTreePlugin().c_str());
-            return EXIT_FAILED;
-        }
+    try {
+        Session session(pluginPath(path));
+        const Report r = collect(session.path(), session.module(), session.instance());
+        if (json)
+            printJson(r);
+        else
+            printText(r);
+        return EXIT_OK;
+    } catch (const Failure& f) {
+        return report(f);
     }
-
-    std::string error;
-    std::unique_ptr<oeqhost::Module> module = oeqhost::Module::load(path, error);
-    if (!module) {
-        std::fprintf(stderr, "ostrel-eq: %s\n", error.c_str());
-        return EXIT_FAILED;
-    }
-    const clap_plugin_descriptor_t* desc = module->descriptor(0);
-    if (!desc || !desc->id) {
-        std::fprintf(stderr, "ostrel-eq: %s lists no plug-in\n", path.c_str());
-        return EXIT_FAILED;
-    }
-    oeqhost::Host host;
-    oeqhost::Instance inst(*module, host, desc->id);
-    if (!inst.ok()) {
-        std::fprintf(stderr, "ostrel-eq: %s\n", inst.error().c_str());
-        return EXIT_FAILED;
-    }
-    const Report report = collect(path, *module, inst);
-    if (json)
-        printJson(report);
-    else
-        printText(report);
-    return EXIT_OK;
 }
 
 }  // namespace oeqcli

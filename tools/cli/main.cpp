@@ -10,6 +10,12 @@ namespace {
 
 const Command COMMANDS[] = {
     {"info", "[--plugin PATH] [--json]", "show the plug-in's descriptor, audio ports and parameters", runInfo},
+    {"render", "IN OUT [--plugin PATH] [--set NAME=VALUE ...] [--state FILE] [--save-state FILE] [--align]",
+     "run a WAV, FLAC or AIFF file through the plug-in into OUT, in IN's format (--set: a parameter's\n"
+     "      name or id and a number or value text; --align: remove the plug-in's latency)",
+     runRender},
+    {"response", "[--plugin PATH] [--set NAME=VALUE ...] [--state FILE] [--csv]",
+     "print the response curve (dB at 160 frequencies from 20 Hz to 20 kHz) of a setting", runResponse},
 };
 
 }  // namespace
@@ -37,7 +43,7 @@ int main(int argc, char** argv) {
     const std::string name = argv[1];
     if (name == "help" || name == "--help" || name == "-h") {
         printUsage(stdout);
-        return EXIT_USAGE;
+        return EXIT_OK;
     }
     for (const Command& c : COMMANDS)
         if (name == c.name) return c.run(Args(argv + 2, argv + argc));

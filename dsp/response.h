@@ -1,0 +1,17 @@
+// The response the editor plots and the CLI prints: the bands' analog prototypes,
+// independent of sample rate, oversampling and smoothing.
+#pragma once
+
+#include "dsp/setting.h"
+
+namespace oeq {
+
+constexpr int RESPONSE_POINTS = 160;
+
+// Frequency of point i: 20 Hz to 20 kHz in equal logarithmic steps.
+double responseFreq(int i);
+// The combined response of the five bands of s in dB at the RESPONSE_POINTS
+// frequencies; flat when the EQ is out. Floors at −240 dB.
+void responseCurve(const Setting& s, double* db);
+
+}  // namespace oeq

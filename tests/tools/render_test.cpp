@@ -1,0 +1,255 @@
+// ostrel-eq render and response, run as a user would, on files made here.
+
+#include <gtest/gtest.h>
+
+#include "tests/tools/cli_run.h"
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <dirent.h>
+#include <fstream>
+#include <random>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace oeqclitest;
+
+constexpr int LATENCY_48K = 63;
+
+struct Sound {
+    int format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    int channels = 2;
+    int rate = 48000;
+    std::vector<float> samples;  // interleaved
+    size_t frames() const { return samples.size() / channels; }
+};
+
+void writeSound(const std::string& path, const Sound& s) {
+    SF_INFO info{};
+    info.samplerate = s.rate;
+    info.channels = s.channels;
+    info.format = s.format;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr) << path << ": " << sf_strerror(nullptr);
+    EXPECT_EQ(sf_writef_float(f, s.samples.data(), s.frames()), static_cast<sf_count_t>(s.frames()));
+    sf_close(f);
+}
+
+Sound readSound(const std::string& path) {
+    SF_INFO info{};
+    Sound s;
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (!f) {
+        ADD_FAILURE() << path << ": " << sf_strerror(nullptr);
+        return s;
+    }
+    s.format = info.format;
+    s.channels = info.channels;
+    s.rate = info.samplerate;
+    s.samples.resize(info.frames * info.channels);
+    sf_readf_float(f, s.samples.data(), info.frames);
+    sf_close(f);
+    return s;
+}
+
+// Noise with a different sine in each channel: loud enough to use the top bits of a 16-bit file,
+// so a sample moved by one step shows, and so does a swapped or duplicated channel.
+Sound testSignal(int channels, size_t frames, int format = SF_FORMAT_WAV | SF_FORMAT_FLOAT, int rate = 48000) {
+    Sound s{format, channels, rate, {}};
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> noise(-0.3f, 0.3f);
+    for (size_t i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            s.samples.push_back(0.6f * std::sin(0.01f * (c + 1) * i) + noise(rng));
+    return s;
+}
+
+Sound sine(double hz, size_t frames, int rate = 48000) {
+    Sound s{SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, rate, {}};
+    for (size_t i = 0; i < frames; ++i)
+        for (int c = 0; c < 2; ++c) s.samples.push_back(static_cast<float>(0.01 * std::sin(2 * M_PI * hz * i / rate)));
+    return s;
+}
+
+double rmsDb(const Sound& s, size_t fromFrame) {
+    double sum = 0;
+    for (size_t k = fromFrame * s.channels; k < s.samples.size(); ++k) sum += double(s.samples[k]) * s.samples[k];
+    return 10 * std::log10(sum / (s.samples.size() - fromFrame * s.channels));
+}
+
+std::vector<std::string> withPlugin(std::vector<std::string> args) {
+    args.insert(args.begin() + 1, {"--plugin", OEQ_PLUGIN_PATH});
+    return args;
+}
+
+class Render : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = ::testing::TempDir() + "oeq_render_" + std::to_string(getpid());
+        mkdir(dir_.c_str(), 0755);
+    }
+    void TearDown() override {
+        for (const std::string& name : entries()) unlink(path(name).c_str());
+        rmdir(dir_.c_str());
+    }
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    std::set<std::string> entries() const {
+        std::set<std::string> names;
+        if (DIR* d = opendir(dir_.c_str())) {
+            while (dirent* e = readdir(d))
+                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.insert(e->d_name);
+            closedir(d);
+        }
+        return names;
+    }
+
+    std::string dir_;
+};
+
+TEST_F(Render, BypassGivesTheInputBackDelayedByTheLatencyUnlessAligned) {
+    const struct {
+        int channels;
+        int format;
+        int rate;
+        bool align;
+        int shift;
+    } rows[] = {
+        {2, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, true, 0},
+        {2, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, false, LATENCY_48K},
+        {1, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, true, 0},
+        {2, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, true, 0},
+        {1, SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 48000, false, LATENCY_48K},
+        {2, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 96000, false, 0},  // no oversampling, no latency
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.channels) + " ch, format " + std::to_string(row.format) + ", " +
+                     std::to_string(row.rate) + " Hz" + (row.align ? ", aligned" : ""));
+        writeSound(path("in"), testSignal(row.channels, 3000, row.format, row.rate));
+        // What the file holds, which for an integer format is not quite what was written.
+        const Sound in = readSound(path("in"));
+        std::vector<std::string> args = {"render", path("in"), path("out"), "--set", "EQ on=Off (bypass)"};
+        if (row.align) args.push_back("--align");
+        const Result r = run(withPlugin(args));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(r.err.empty()) << r.err;  // no progress bar when stderr is not a terminal
+        const Sound out = readSound(path("out"));
+        EXPECT_EQ(out.format, in.format);
+        EXPECT_EQ(out.channels, in.channels);
+        EXPECT_EQ(out.rate, in.rate);
+        ASSERT_EQ(out.frames(), in.frames());
+        const size_t shift = row.shift * in.channels;
+        for (size_t k = 0; k < shift; ++k) ASSERT_EQ(out.samples[k], 0.0f) << "sample " << k;
+        for (size_t k = 0; k + shift < in.samples.size(); ++k)
+            ASSERT_EQ(out.samples[k + shift], in.samples[k]) << "sample " << k;
+        EXPECT_EQ(entries(), (std::set<std::string>{"in", "out"}));
+    }
+}
+
+TEST_F(Render, SettingsChangeTheLevel) {
+    const struct {
+        std::vector<std::string> sets;
+        double hz;
+        double db;
+    } rows[] = {
+        {{"Output level (dB)=-6"}, 1000, -6.0},
+        {{"15=+6.0 dB"}, 1000, 6.0},               // an id and a value text
+        {{"Output level (dB)=100"}, 1000, 24.0},   // the plug-in clamps
+        {{"Mid 2: Gain=5"}, 391.01, 12.0},         // the bell's centre at range ±12 dB
+        {{"Range (unit version)=+/-20 dB", "Mid 2: Gain=-5"}, 391.01, -20.0},
+        {{"Low: Frequency=100 Hz bell", "Low: Gain=5"}, 100, 12.0},
+        {{"Mid 2: Gain=5", "EQ on=0"}, 391.01, 0.0},
+    };
+    for (const auto& row : rows) {
+        std::string shown;
+        for (const std::string& s : row.sets) shown += s + "; ";
+        SCOPED_TRACE(shown);
+        const Sound tone = sine(row.hz, 24000);
+        writeSound(path("in.wav"), tone);
+        std::vector<std::string> args = {"render", path("in.wav"), path("out.wav"), "--align"};
+        for (const std::string& s : row.sets) args.insert(args.end(), {"--set", s});
+        const Result r = run(withPlugin(args));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NEAR(rmsDb(readSound(path("out.wav")), 12000) - rmsDb(tone, 12000), row.db, 0.1);
+    }
+}
+
+TEST_F(Render, FailuresExitNonZeroAndLeaveNoOutput) {
+    writeSound(path("in.wav"), testSignal(2, 1000));
+    writeSound(path("three.wav"), testSignal(3, 1000));
+    {
+        std::ofstream(path("text.wav")) << "not a sound file\n";
+    }
+    const std::set<std::string> before = entries();
+    const std::string IN = path("in.wav"), OUT = path("out.wav"), MISSING = path("missing.wav");
+    const int SYNTAX = 2, BAD_ARGUMENT = 3;  // both exit 2; only a syntax error adds the usage text
+    const struct {
+        std::vector<std::string> args;
+        int kind;
+    } rows[] = {
+        {{"render", IN}, SYNTAX},
+        {{"render", IN, OUT, "--bogus"}, SYNTAX},
+        {{"render", IN, OUT, "--set"}, SYNTAX},
+        {{"render", IN, OUT, "--set", "Mid 2: Gain"}, SYNTAX},
+        {{"render", IN, OUT, "--set", "Mid 9: Gain=1"}, BAD_ARGUMENT},
+        {{"render", IN, OUT, "--set", "99=1"}, BAD_ARGUMENT},
+        {{"render", IN, OUT, "--set", "Mid 2: Gain=nan"}, BAD_ARGUMENT},
+        {{"render", IN, OUT, "--set", "Mid 2: Gain=loud"}, BAD_ARGUMENT},
+        {{"render", IN, OUT, "--set", "EQ on=Off"}, BAD_ARGUMENT},  // not a whole choice: the plug-in would read 0
+        {{"render", IN, IN}, BAD_ARGUMENT},
+        {{"render", IN, dir_ + "/./in.wav"}, BAD_ARGUMENT},
+        {{"render", MISSING, OUT}, 1},
+        {{"render", path("text.wav"), OUT}, 1},
+        {{"render", path("three.wav"), OUT}, 1},
+        {{"render", IN, OUT, "--state", MISSING}, 1},
+        {{"render", IN, OUT, "--save-state", path("no/such/dir")}, 1},
+        {{"render", IN, path("no/such/dir.wav")}, 1},
+    };
+    for (const auto& row : rows) {
+        std::string shown;
+        for (const std::string& a : row.args) shown += a + " ";
+        SCOPED_TRACE(shown);
+        const Result r = run(withPlugin(row.args));
+        EXPECT_EQ(r.status, row.kind == 1 ? 1 : 2) << r.err;
+        EXPECT_EQ(r.err.rfind("ostrel-eq: render: ", 0), 0u) << r.err;
+        if (row.kind == SYNTAX) {
+            EXPECT_NE(r.err.find("usage: ostrel-eq"), std::string::npos) << r.err;
+        } else {
+            EXPECT_EQ(lines(r.err).size(), 1u) << r.err;
+        }
+        EXPECT_EQ(entries(), before);
+    }
+    EXPECT_EQ(readSound(IN).samples, testSignal(2, 1000).samples);
+}
+
+TEST_F(Render, SavedStateHoldsTheClampedSettingAndLoadsAsAPreset) {
+    writeSound(path("in.wav"), testSignal(2, 600));
+    const std::string state = path("eq.state");
+    const Result r = run(withPlugin({"render", path("in.wav"), path("out.wav"), "--set", "Mid 2: Gain=2.5", "--set",
+                                     "Mid 2: Q=50", "--save-state", state}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> saved = lines(slurp(state));
+    ASSERT_EQ(saved.size(), 16u);
+    EXPECT_EQ(saved[5], "5=2.5");
+    EXPECT_EQ(saved[6], "6=10");
+
+    auto response = [](std::vector<std::string> args) {
+        args.insert(args.begin(), "response");
+        const Result res = run(withPlugin(args));
+        EXPECT_EQ(res.status, 0) << res.err;
+        return res.out;
+    };
+    const std::string flat = response({});
+    const std::string fromState = response({"--state", state});
+    EXPECT_NE(fromState, flat);
+    EXPECT_EQ(fromState, response({"--set", "Mid 2: Gain=2.5", "--set", "Mid 2: Q=10"}));
+    // --set applies after the preset.
+    EXPECT_EQ(response({"--state", state, "--set", "Mid 2: Gain=0"}), flat);
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+#pragma once
+// What the commands that drive the plug-in share: the options that choose it and set its
+// parameters, the loaded instance, and failures that end a command with one line.
+
+#include "tools/cli/commands.h"
+
+#include "host/host.h"
+#include "host/instance.h"
+#include "host/module.h"
+
+#include <memory>
+#include <string>
+
+namespace oeqcli {
+
+// Ends a command: "ostrel-eq: <message>" on stderr (followed by the usage text when showUsage)
+// and the exit code.
+struct Failure {
+    int exitCode;
+    std::string message;
+    bool showUsage = false;
+};
+
+// A malformed command line: the message and the usage text.
+inline Failure usageFailure(const std::string& message) { return {EXIT_USAGE, message, true}; }
+// A well-formed command line that asks for something that does not exist, such as an unknown
+// parameter; the usage text would not help.
+inline Failure badArgument(const std::string& message) { return {EXIT_USAGE, message, false}; }
+inline Failure runtimeFailure(const std::string& message) { return {EXIT_FAILED, message, false}; }
+
+// Prints the failure and returns its exit code.
+int report(const Failure& f);
+
+// "--name VALUE" or "--name=VALUE" at args[i]: stores VALUE, moves i onto the last word used and
+// returns true. False when args[i] is another word; throws a usage failure when VALUE is missing.
+bool optionValue(const Args& args, size_t& i, const char* name, std::string& value);
+
+// --plugin, --set and --state.
+struct PluginOptions {
+    std::string plugin;             // empty: locatePlugin()
+    std::vector<std::string> sets;  // "NAME=VALUE" or "ID=VALUE", applied in this order
+    std::string state;              // a saved state text, loaded before the --set values
+};
+
+// Takes args[i] if it is one of the PluginOptions (see optionValue).
+bool takePluginOption(const Args& args, size_t& i, PluginOptions& o);
+
+// The plug-in file loaded and one instance of its first plug-in created, on this thread as the
+// host's main thread. Throws a runtime failure naming the reason.
+class Session {
+public:
+    explicit Session(std::string path);
+    oeqhost::Instance& instance() { return *instance_; }
+    const oeqhost::Module& module() const { return *module_; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    std::unique_ptr<oeqhost::Module> module_;
+    oeqhost::Host host_;
+    std::unique_ptr<oeqhost::Instance> instance_;
+};
+
+// The path from --plugin, else the installed or build-tree plug-in; throws when there is none.
+std::string pluginPath(const std::string& option);
+
+// Loads --state and then sends the --set values through params flush, so the plug-in parses and
+// clamps them itself. Call before activation. An unknown parameter or a value that is neither
+// one of its choices nor a number is a badArgument failure.
+void applySettings(oeqhost::Instance& inst, const PluginOptions& o);
+
+}  // namespace oeqcli

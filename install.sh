@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
 # Builds Ostrel EQ and installs it for the current user:
 #   the plug-in to ~/.clap/ostrel-eq.clap, the command-line tool to ~/.local/bin/ostrel-eq.
+# It ends by rendering a short generated demo signal through the installed plug-in.
 # Options: --prefix DIR (where bin/ostrel-eq goes, default ~/.local)
 #          --clap-dir DIR (where ostrel-eq.clap goes, default ~/.clap)
+#          --demo-dir DIR (where the demo files go, default ~/.local/share/ostrel-eq/demo)
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
 
 prefix="$HOME/.local"
 clapdir="$HOME/.clap"
+demodir="${XDG_DATA_HOME:-$HOME/.local/share}/ostrel-eq/demo"
 while [ $# -gt 0 ]; do
     case "$1" in
         --prefix) prefix="$2"; shift 2 ;;
         --clap-dir) clapdir="$2"; shift 2 ;;
-        -h|--help) sed -n '2,6p' "$0"; exit 0 ;;
+        --demo-dir) demodir="$2"; shift 2 ;;
+        -h|--help) sed -n '2,8p' "$0"; exit 0 ;;
         *) echo "install.sh: unknown option $1" >&2; exit 2 ;;
     esac
 done
@@ -31,3 +35,6 @@ echo "Installed the command line:   $prefix/bin/ostrel-eq"
 case ":$PATH:" in *":$prefix/bin:"*) ;; *) echo "(add $prefix/bin to your PATH to call ostrel-eq by name)" ;; esac
 echo
 "$prefix/bin/ostrel-eq" info --plugin "$clapdir/ostrel-eq.clap"
+echo
+mkdir -p "$(dirname "$demodir")"
+"$prefix/bin/ostrel-eq" demo --plugin "$clapdir/ostrel-eq.clap" --dir "$demodir"

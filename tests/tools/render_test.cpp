@@ -253,3 +253,16 @@ TEST_F(Render, SavedStateHoldsTheClampedSettingAndLoadsAsAPreset) {
 }
 
 }  // namespace
+
+// The install's last step: a generated signal rendered with an audible setting.
+TEST_F(Render, DemoWritesTheSignalAndAnAudiblyEqualizedCopy) {
+    const Result r = run({"demo", "--plugin", OEQ_PLUGIN_PATH, "--dir", dir_});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(path("ostrel-eq-demo-eq.wav")), std::string::npos) << r.out;
+    EXPECT_EQ(entries(), (std::set<std::string>{"ostrel-eq-demo-dry.wav", "ostrel-eq-demo-eq.wav"}));
+    const Sound dry = readSound(path("ostrel-eq-demo-dry.wav"));
+    const Sound wet = readSound(path("ostrel-eq-demo-eq.wav"));
+    ASSERT_EQ(dry.samples.size(), wet.samples.size());
+    EXPECT_EQ(wet.rate, 48000);
+    EXPECT_GT(std::fabs(rmsDb(wet, 0) - rmsDb(dry, 0)), 0.5);
+}

@@ -22,6 +22,7 @@ struct Command {
 int runInfo(const Args& args);
 int runRender(const Args& args);
 int runResponse(const Args& args);
+int runDemo(const Args& args);
 
 // The full usage text, built from the command table in main.cpp.
 void printUsage(std::FILE* to);

@@ -16,6 +16,8 @@ const Command COMMANDS[] = {
      runRender},
     {"response", "[--plugin PATH] [--set NAME=VALUE ...] [--state FILE] [--csv]",
      "print the response curve (dB at 160 frequencies from 20 Hz to 20 kHz) of a setting", runResponse},
+    {"demo", "[--plugin PATH] [--dir DIR]",
+     "write a short test signal to DIR and render it through the plug-in with an audible setting", runDemo},
 };
 
 }  // namespace

@@ -1,8 +1,9 @@
 #include "dsp/channel.h"
 
+#include <algorithm>
 #include <cmath>
 
-#include "dsp/design.h"
+#include "dsp/kernels.h"
 
 namespace oeq {
 namespace {
@@ -10,17 +11,12 @@ namespace {
 constexpr double GLIDE_SECONDS = 0.02;  // smoothing time constant, crossfade and EQ in/out ramp
 constexpr int TICK = 16;                // internal-rate samples per smoothing tick
 constexpr double SNAP = 1e-6;           // closer than this a value jumps to its target
-
-// Direct form I keeps its state in the input and output histories, so redesigning the
-// coefficients mid-stream never disturbs the state's meaning.
-inline double run(Biquad& q, double x) {
-    const double y = q.b0 * x + q.b1 * q.x1 + q.b2 * q.x2 - q.a1 * q.y1 - q.a2 * q.y2;
-    q.x2 = q.x1;
-    q.x1 = x;
-    q.y2 = q.y1;
-    q.y1 = y;
-    return y;
-}
+// Host samples per chunk: the most the oversampler's rings of 127 can serve in one pass
+// (63 samples of history plus the chunk).
+constexpr int CHUNK = kernel::MAX_FIR_RUN;
+constexpr int CENTRE = OVERSAMPLER_LATENCY;  // index of the half-band kernel's centre tap
+constexpr unsigned HIGH_SECTIONS = 0x30;     // bits 4, 5: hi[0], hi[1]
+constexpr unsigned ALL_SECTIONS = 0x3f;
 
 inline void clearMemory(Biquad& q) { q.x1 = q.x2 = q.y1 = q.y2 = 0.0; }
 
@@ -32,205 +28,451 @@ inline Channel::Smoothed smoothedOf(const Band& b) {
     return v;
 }
 
-// The ring position moves downwards, so the newest sample is always first.
-inline int below(int pos) { return pos == 0 ? HALFBAND_TAPS - 1 : pos - 1; }
-
-}  // namespace
-
-void Channel::prepare(double rate) {
-    fs_ = rate;
-    factor_ = rate < 80000.0 ? 2 : 1;
-    fsInternal_ = factor_ * rate;
-    for (double& v : up_) v = 0.0;
-    for (double& v : down_) v = 0.0;
-    for (double& v : dry_) v = 0.0;
-    for (Biquad& q : sec_) clearMemory(q);
-    for (Biquad& q : hi_) clearMemory(q);
-    upPos_ = downPos_ = dryPos_ = 0;
-    countdown_ = 0;
-    ready_ = false;
+// Appends n samples to a mirrored ring whose newest sample sits at pos (and pos + RING);
+// returns the new newest position. Two contiguous stretches at most, each written twice,
+// so the newest RING samples stay contiguous, oldest first, at pos + 1 … pos + RING.
+template <class T>
+int pushRing(double* ring, int pos, const T* v, int n) {
+    constexpr int R = Channel::RING;
+    const int p = pos + 1 == R ? 0 : pos + 1;
+    const int first = std::min(n, R - p);
+    for (int i = 0; i < first; ++i) ring[p + i] = ring[p + i + R] = v[i];
+    for (int i = first; i < n; ++i) ring[i - first] = ring[i - first + R] = v[i];
+    return (pos + n) % R;
 }
 
-void Channel::restart(const Setting& s) {
-    clearRunningState();
-    initialise(s);
+// What decides a high section's design apart from the smoothed gain.
+inline bool sameShape(const Band& a, const Band& b) { return a.freq == b.freq && a.q == b.q && a.type == b.type; }
+
+inline void copyCoefs(Biquad& to, const Biquad& from) {
+    to.b0 = from.b0, to.b1 = from.b1, to.b2 = from.b2, to.a1 = from.a1, to.a2 = from.a2;
 }
 
-void Channel::clearRunningState() {
-    for (Biquad& q : sec_) clearMemory(q);
-    for (Biquad& q : hi_) clearMemory(q);
-    // Positions stay where they are: with every entry zero that is harmless.
-    for (double& v : up_) v = 0.0;
-    for (double& v : down_) v = 0.0;
-    for (double& v : dry_) v = 0.0;
+inline bool sameCoefs(const Biquad& a, const Biquad& b) {
+    return a.b0 == b.b0 && a.b1 == b.b1 && a.b2 == b.b2 && a.a1 == b.a1 && a.a2 == b.a2;
 }
 
-void Channel::designSection(int b) {
+void designSection(Channel& c, int b) {
     Band band;
-    band.freq = std::exp(cur_[b].lnFreq);
-    band.q = std::exp(cur_[b].lnQ);
-    band.gain = cur_[b].db;
+    band.freq = std::exp(c.cur[b].lnFreq);
+    band.q = std::exp(c.cur[b].lnQ);
+    band.gain = c.cur[b].db;
     band.type = BELL;
-    design(sec_[b], band, fsInternal_);
+    c.designer.design(c.sec[b], band);
 }
 
 // The high band's gain is smoothed like any knob; only its type and frequency switch.
-void Channel::designHigh(int k) {
-    Band band = hiBand_[k];
-    band.gain = cur_[4].db;
-    design(hi_[k], band, fsInternal_);
+void designHigh(Channel& c, int k) {
+    Band band = c.hiBand[k];
+    band.gain = c.cur[4].db;
+    c.designer.design(c.hi[k], band);
 }
 
-void Channel::initialise(const Setting& s) {
+// Both high sections after the gain moved. Away from a switch they share one shape, and
+// the design is a pure function of it, so one design serves both.
+void designBothHigh(Channel& c) {
+    designHigh(c, 0);
+    if (sameShape(c.hiBand[0], c.hiBand[1]))
+        copyCoefs(c.hi[1], c.hi[0]);
+    else
+        designHigh(c, 1);
+}
+
+void initialise(Channel& c, const Setting& s) {
     Band b[BAND_COUNT];
     bands(s, b);
-    for (int i = 0; i < BAND_COUNT; ++i) cur_[i] = smoothedOf(b[i]);
-    hiBand_[0] = hiBand_[1] = b[4];
-    xfade_ = 0.0;
-    // xfadeDir_ is left alone: a fade under way runs on between two identical sections
-    // and ends as usual.
-    mix_ = s.on ? 1.0 : 0.0;
-    for (int i = 0; i < 4; ++i) designSection(i);
-    designHigh(0);
-    designHigh(1);
-    ready_ = true;
+    for (int i = 0; i < BAND_COUNT; ++i) c.cur[i] = smoothedOf(b[i]);
+    c.hiBand[0] = c.hiBand[1] = b[4];
+    c.xfade = 0.0;
+    // xfadeDir is left alone: a fade under way runs on between two identical sections and
+    // ends as usual.
+    c.mix = s.on ? 1.0 : 0.0;
+    for (int i = 0; i < 4; ++i) designSection(c, i);
+    designBothHigh(c);
+    c.ready = true;
 }
 
-void Channel::glide(const Smoothed* tgt, double alpha) {
+// What one block asks of both channels of a pair alike (they run at the same rates).
+struct Block {
+    Channel::Smoothed tgt[BAND_COUNT];
+    Band hiTarget;
+    double alpha;      // glide per tick
+    double step;       // crossfade and EQ in/out ramp per host sample
+    double mixTarget;  // 1 EQ in, 0 EQ out
+    int period;        // host samples per smoothing tick
+};
+
+Block blockFor(const Channel& c, const Setting& s) {
+    Block k;
+    Band target[BAND_COUNT];
+    bands(s, target);
+    for (int b = 0; b < BAND_COUNT; ++b) k.tgt[b] = smoothedOf(target[b]);
+    k.hiTarget = target[4];
+    // Per tick the remaining distance shrinks by exp(−16 / (0.02·fsInternal)): by e in 20 ms.
+    k.alpha = 1.0 - std::exp(-double(TICK) / (GLIDE_SECONDS * c.fsInternal));
+    k.step = 1.0 / (GLIDE_SECONDS * c.fs);
+    k.mixTarget = s.on ? 1.0 : 0.0;
+    k.period = TICK / c.factor;
+    return k;
+}
+
+// One smoothing tick; returns the sections it redesigned (bit k: sec[k], bits 4 and 5: hi).
+unsigned glide(Channel& c, const Block& k) {
+    unsigned changed = 0;
     for (int b = 0; b < BAND_COUNT; ++b) {
-        double* v[3] = {&cur_[b].lnFreq, &cur_[b].lnQ, &cur_[b].db};
-        const double t[3] = {tgt[b].lnFreq, tgt[b].lnQ, tgt[b].db};
-        bool changed = false;
+        double* v[3] = {&c.cur[b].lnFreq, &c.cur[b].lnQ, &c.cur[b].db};
+        const double t[3] = {k.tgt[b].lnFreq, k.tgt[b].lnQ, k.tgt[b].db};
+        bool moved = false;
         for (int j = 0; j < 3; ++j) {
             if (t[j] != *v[j]) {  // also true for NaN
-                *v[j] = std::fabs(t[j] - *v[j]) < SNAP ? t[j] : *v[j] + alpha * (t[j] - *v[j]);
-                changed = true;
+                *v[j] = std::fabs(t[j] - *v[j]) < SNAP ? t[j] : *v[j] + k.alpha * (t[j] - *v[j]);
+                moved = true;
             }
         }
-        if (!changed) continue;
+        if (!moved) continue;
         if (b < 4) {
-            designSection(b);
+            designSection(c, b);
+            changed |= 1u << b;
         } else {
-            designHigh(0);
-            designHigh(1);
+            designBothHigh(c);
+            changed |= HIGH_SECTIONS;
         }
+    }
+    return changed;
+}
+
+// The control part of one host sample: the smoothing tick and the high-band crossfade.
+// Returns the sections whose coefficients changed.
+unsigned controlStep(Channel& c, const Block& k) {
+    unsigned changed = 0;
+    if (c.countdown <= 0) {
+        c.countdown = k.period - 1;
+        changed = glide(c, k);
+    } else {
+        --c.countdown;
+    }
+
+    if (c.xfadeDir != 0) {
+        const double p = c.xfade + c.xfadeDir * k.step;
+        if (p >= 1.0) {
+            c.xfade = 1.0;
+            if (c.xfadeDir == 1) c.xfadeDir = 0;
+        } else if (p <= 0.0) {
+            c.xfade = 0.0;
+            if (c.xfadeDir == -1) c.xfadeDir = 0;
+        } else {
+            c.xfade = p;
+        }
+    }
+    // A switch that arrives during a fade waits for it to end, so the old section is never
+    // replaced while it is still audible.
+    if (c.xfadeDir == 0) {
+        const int a = c.xfade >= 1.0 ? 1 : 0;
+        if (!sameShape(k.hiTarget, c.hiBand[a])) {
+            const int o = 1 - a;
+            c.hiBand[o] = k.hiTarget;
+            designHigh(c, o);
+            changed |= 1u << (4 + o);
+            c.xfadeDir = c.xfade < 1.0 ? 1 : -1;
+        }
+    }
+    return changed;
+}
+
+// At rest every value sits on its target and no crossfade runs or is due, so a tick
+// changes nothing and a whole run of samples is plain filtering.
+bool atRest(const Channel& c, const Block& k) {
+    if (c.xfadeDir != 0 || c.countdown < 0 || c.countdown >= k.period) return false;
+    for (int b = 0; b < BAND_COUNT; ++b) {
+        if (!(c.cur[b].lnFreq == k.tgt[b].lnFreq && c.cur[b].lnQ == k.tgt[b].lnQ && c.cur[b].db == k.tgt[b].db))
+            return false;
+    }
+    return sameShape(k.hiTarget, c.hiBand[c.xfade >= 1.0 ? 1 : 0]);
+}
+
+// The countdown after n quiet samples: each one counts down, and 0 wraps to period − 1.
+inline int countedDown(int countdown, int n, int period) {
+    const int r = (countdown - n) % period;
+    return r < 0 ? r + period : r;
+}
+
+// Two channels whose control state is identical stay identical when they get the same
+// Setting, so the pair can run one control path and design once for both. Exact
+// comparisons: a NaN anywhere simply makes them run apart.
+bool sameControl(const Channel& a, const Channel& b) {
+    if (a.ready != b.ready || a.countdown != b.countdown || a.xfade != b.xfade || a.xfadeDir != b.xfadeDir)
+        return false;
+    for (int i = 0; i < BAND_COUNT; ++i) {
+        if (!(a.cur[i].lnFreq == b.cur[i].lnFreq && a.cur[i].lnQ == b.cur[i].lnQ && a.cur[i].db == b.cur[i].db))
+            return false;
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (!sameShape(a.hiBand[i], b.hiBand[i]) || !(a.hiBand[i].gain == b.hiBand[i].gain)) return false;
+        if (!sameCoefs(a.hi[i], b.hi[i])) return false;
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (!sameCoefs(a.sec[i], b.sec[i])) return false;
+    }
+    return true;
+}
+
+void copyControl(Channel& to, const Channel& from) {
+    for (int i = 0; i < BAND_COUNT; ++i) to.cur[i] = from.cur[i];
+    for (int i = 0; i < 4; ++i) copyCoefs(to.sec[i], from.sec[i]);
+    for (int i = 0; i < 2; ++i) {
+        copyCoefs(to.hi[i], from.hi[i]);
+        to.hiBand[i] = from.hiBand[i];
+    }
+    to.countdown = from.countdown;
+    to.xfade = from.xfade;
+    to.xfadeDir = from.xfadeDir;
+    to.ready = from.ready;
+}
+
+inline const Biquad& sectionOf(const Channel& c, int s) { return s < 4 ? c.sec[s] : c.hi[s - 4]; }
+
+void packCoefs(kernel::ChainCoefs& k, int lane, const Channel& c, unsigned mask) {
+    for (int s = 0; s < kernel::SECTIONS; ++s) {
+        if (!(mask & (1u << s))) continue;
+        const Biquad& q = sectionOf(c, s);
+        k.c[s][0][lane] = q.b0;
+        k.c[s][1][lane] = q.b1;
+        k.c[s][2][lane] = q.b2;
+        k.c[s][3][lane] = -q.a1;
+        k.c[s][4][lane] = -q.a2;
     }
 }
 
-double Channel::chain(double v) {
-    for (Biquad& q : sec_) v = run(q, v);
-    // Both high sections run on every sample, so the faded-out one is already settled
-    // when a crossfade brings it in.
-    const double yA = run(hi_[0], v);
-    const double yB = run(hi_[1], v);
-    if (xfade_ <= 0.0) return yA;
-    if (xfade_ >= 1.0) return yB;
-    return yA + (yB - yA) * xfade_;
+// Each section's input history is the previous section's output history (they are set
+// from the same values on every sample), so the chain state keeps it once.
+void packState(kernel::ChainState& st, int lane, const Channel& c) {
+    st.s[0][lane] = c.sec[0].x1;
+    st.s[1][lane] = c.sec[0].x2;
+    for (int s = 0; s < kernel::SECTIONS; ++s) {
+        st.s[2 + 2 * s][lane] = sectionOf(c, s).y1;
+        st.s[3 + 2 * s][lane] = sectionOf(c, s).y2;
+    }
 }
 
-void Channel::process(float* buf, int n, const Setting& s) {
-    if (!ready_) initialise(s);
+void unpackState(const kernel::ChainState& st, int lane, Channel& c) {
+    double x1 = st.s[0][lane], x2 = st.s[1][lane];
+    for (int s = 0; s < kernel::SECTIONS; ++s) {
+        Biquad& q = s < 4 ? c.sec[s] : c.hi[s - 4];
+        q.x1 = x1;
+        q.x2 = x2;
+        q.y1 = st.s[2 + 2 * s][lane];
+        q.y2 = st.s[3 + 2 * s][lane];
+        if (s < 4) x1 = q.y1, x2 = q.y2;  // both high sections take sec[3]'s output
+    }
+}
 
-    Band target[BAND_COUNT];
-    bands(s, target);
-    Smoothed tgt[BAND_COUNT];
-    for (int b = 0; b < BAND_COUNT; ++b) tgt[b] = smoothedOf(target[b]);
-    const Band& hiTarget = target[4];
-
-    // Per tick the remaining distance shrinks by exp(−16 / (0.02·fsInternal)): by e in 20 ms.
-    const double alpha = 1.0 - std::exp(-double(TICK) / (GLIDE_SECONDS * fsInternal_));
-    const double step = 1.0 / (GLIDE_SECONDS * fs_);
-    const double mixTarget = s.on ? 1.0 : 0.0;
-    const double* h = halfband().data();
-
-    if (n <= 0) return;
-    for (int i = 0; i < n; ++i) {
-        if (countdown_ <= 0) {
-            countdown_ = TICK / factor_ - 1;
-            glide(tgt, alpha);
-        } else {
-            --countdown_;
+// The dry path, the EQ in/out blend and the store, for one chunk of one channel.
+void finish(Channel& c, float* buf, int n, const double* wet, const Block& k) {
+    const bool delayed = c.factor == 2;
+    double m = c.mix;
+    if (m == k.mixTarget && m * m * (3.0 - 2.0 * m) >= 1.0) {
+        // EQ fully in: the dry path only has to remember its input.
+        if (delayed) {
+            const int first = std::min(n, Channel::DRY - c.dryPos);
+            std::copy(buf, buf + first, c.dry + c.dryPos);
+            std::copy(buf + first, buf + n, c.dry);
+            c.dryPos = (c.dryPos + n) % Channel::DRY;
         }
-
-        if (xfadeDir_ != 0) {
-            const double p = xfade_ + xfadeDir_ * step;
-            if (p >= 1.0) {
-                xfade_ = 1.0;
-                if (xfadeDir_ == 1) xfadeDir_ = 0;
-            } else if (p <= 0.0) {
-                xfade_ = 0.0;
-                if (xfadeDir_ == -1) xfadeDir_ = 0;
+        for (int j = 0; j < n; ++j) buf[j] = static_cast<float>(wet[j]);
+        return;
+    }
+    for (int j = 0; j < n; ++j) {
+        const double x = buf[j];
+        double dry = x;
+        if (delayed) {
+            c.dry[c.dryPos] = x;
+            if (c.dryPos < Channel::DRY - 1) {
+                dry = c.dry[c.dryPos + 1];
+                ++c.dryPos;
             } else {
-                xfade_ = p;
+                dry = c.dry[0];
+                c.dryPos = 0;
             }
         }
-        // A switch that arrives during a fade waits for it to end, so the old section is
-        // never replaced while it is still audible.
-        if (xfadeDir_ == 0) {
-            const int a = xfade_ >= 1.0 ? 1 : 0;
-            const Band& act = hiBand_[a];
-            if (hiTarget.freq != act.freq || hiTarget.q != act.q || hiTarget.type != act.type) {
-                const int o = 1 - a;
-                hiBand_[o] = hiTarget;
-                designHigh(o);
-                xfadeDir_ = xfade_ < 1.0 ? 1 : -1;
-            }
-        }
-
-        const double x = buf[i];
-        double wet, dry;
-        if (factor_ == 2) {
-            // Polyphase interpolation: the even taps make the first internal sample, the
-            // odd taps the second; ×2 restores the level lost to the inserted zeros.
-            upPos_ = below(upPos_);
-            up_[upPos_] = up_[upPos_ + RING] = x;
-            const double* u = up_ + upPos_;
-            double e = 0.0, o = 0.0;
-            for (int m = 0; m <= 63; ++m) e += h[2 * m] * u[m];
-            for (int m = 0; m <= 62; ++m) o += h[2 * m + 1] * u[m];
-            const double s0 = chain(2.0 * e);
-            const double s1 = chain(2.0 * o);
-
-            // Decimation keeps every other filtered sample: s0 is the newest input of this
-            // output, s1 only enters later ones.
-            downPos_ = below(downPos_);
-            down_[downPos_] = down_[downPos_ + RING] = s0;
-            const double* d = down_ + downPos_;
-            double y = 0.0;
-            for (int k = 0; k < RING; ++k) y += h[k] * d[k];
-            downPos_ = below(downPos_);
-            down_[downPos_] = down_[downPos_ + RING] = s1;
-            wet = y;
-
-            // The dry path is delayed by the oversampler's latency so that the in/out blend
-            // never jumps in time.
-            dry_[dryPos_] = x;
-            if (dryPos_ < DRY - 1) {
-                dry = dry_[dryPos_ + 1];
-                ++dryPos_;
+        if (m != k.mixTarget) {
+            if (m < k.mixTarget) {
+                m += k.step;
+                if (m > k.mixTarget) m = k.mixTarget;
             } else {
-                dry = dry_[0];
-                dryPos_ = 0;
-            }
-        } else {
-            wet = chain(x);
-            dry = x;
-        }
-
-        if (mix_ != mixTarget) {
-            if (mix_ < mixTarget) {
-                mix_ += step;
-                if (mix_ > mixTarget) mix_ = mixTarget;
-            } else {
-                mix_ -= step;
-                if (mix_ < mixTarget) mix_ = mixTarget;
+                m -= k.step;
+                if (m < k.mixTarget) m = k.mixTarget;
             }
         }
         // Smoothstep: the blend starts and ends without a kink.
-        const double t = mix_ * mix_ * (3.0 - 2.0 * mix_);
-        const double out = t >= 1.0 ? wet : t <= 0.0 ? dry : dry + (wet - dry) * t;
-        buf[i] = static_cast<float>(out);
+        const double t = m * m * (3.0 - 2.0 * m);
+        const double out = t >= 1.0 ? wet[j] : t <= 0.0 ? dry : dry + (wet[j] - dry) * t;
+        buf[j] = static_cast<float>(out);
     }
+    c.mix = m;
+}
+
+// Where a lone channel's silent second lane reads from and writes to.
+constexpr double SILENCE[CHUNK] = {};
+
+// One block of one channel (count 1) or of a stereo pair prepared at the same rate
+// (count 2), the pair's samples side by side in the chain's two lanes.
+void runBlock(Channel* const* ch, float* const* buf, int count, int n, const Setting& s) {
+    for (int c = 0; c < count; ++c) {
+        if (!ch[c]->ready) initialise(*ch[c], s);
+    }
+    const Block k = blockFor(*ch[0], s);
+    if (n <= 0) return;
+
+    const kernel::Table& K = kernel::active();
+    const double* taps = halfbandEven();
+    const double centre = halfband()[CENTRE];
+    const int factor = ch[0]->factor;
+
+    // In step, one control path drives both lanes and the right channel takes its result
+    // at the end; apart (after mono blocks, say), each lane follows its own channel.
+    const bool lockstep = count == 2 && sameControl(*ch[0], *ch[1]);
+    const int controls = count == 2 && !lockstep ? 2 : 1;
+
+    kernel::ChainCoefs coefs;
+    kernel::ChainState state = {};
+    alignas(16) double xf[2];
+    packCoefs(coefs, 0, *ch[0], ALL_SECTIONS);
+    packCoefs(coefs, 1, *ch[controls - 1], ALL_SECTIONS);
+    for (int c = 0; c < count; ++c) packState(state, c, *ch[c]);
+
+    alignas(32) double first[2][CHUNK];   // first internal sample of each host sample
+    alignas(32) double second[2][CHUNK];  // second one (factor 2)
+    alignas(32) double sink[CHUNK];
+    alignas(32) double wet[CHUNK];
+    kernel::ChainIo io;
+    // Internal samples at 2·E and 2·h[63]·x: ×2 restores the level lost to the zeros that
+    // upsampling inserts.
+    io.oddScale = 2.0 * centre;
+    for (int c = count; c < 2; ++c) {
+        io.in[0][c] = io.in[1][c] = SILENCE;
+        io.out[0][c] = io.out[1][c] = sink;
+    }
+
+    for (int done = 0; done < n; done += CHUNK) {
+        const int N = std::min(CHUNK, n - done);
+
+        for (int c = 0; c < count; ++c) {
+            Channel& C = *ch[c];
+            const float* x = buf[c] + done;
+            io.out[0][c] = first[c];
+            io.out[1][c] = second[c];
+            if (factor == 2) {
+                // Polyphase interpolation. w[j + m] is the input of 63 − m host samples
+                // before sample j; the even taps make the first internal sample, and of the
+                // odd taps only the centre is not numerically zero, so the second is the
+                // input of 31 host samples before, scaled.
+                C.upPos = pushRing(C.up, C.upPos, x, N);
+                const double* w = C.up + C.upPos + 65 - N;
+                K.evenFir(taps, w, N, 2.0, first[c]);
+                io.in[0][c] = first[c];
+                io.in[1][c] = w + 32;
+            } else {
+                // One internal sample per host sample: the chain reads the input itself,
+                // kept in second[], which this rate does not otherwise use.
+                for (int j = 0; j < N; ++j) second[c][j] = x[j];
+                io.in[0][c] = second[c];
+            }
+        }
+
+        // Runs of samples with constant coefficients and crossfade position, cut at every
+        // sample where either control path ticks with something to glide or fades.
+        for (int j = 0; j < N;) {
+            int run = N - j;
+            bool stepped[2] = {false, false};
+            for (int i = 0; i < controls; ++i) {
+                Channel& C = *ch[i];
+                if (atRest(C, k)) continue;
+                stepped[i] = true;
+                if (const unsigned changed = controlStep(C, k)) {
+                    packCoefs(coefs, i, C, changed);
+                    if (controls == 1) packCoefs(coefs, 1, C, changed);
+                }
+                run = std::min(run, C.xfadeDir != 0 ? 1 : C.countdown + 1);
+            }
+            for (int i = 0; i < controls; ++i)
+                ch[i]->countdown = countedDown(ch[i]->countdown, stepped[i] ? run - 1 : run, k.period);
+            xf[0] = ch[0]->xfade;
+            xf[1] = ch[controls - 1]->xfade;
+            K.chain(state, coefs, xf, io, j, run, factor);
+            j += run;
+        }
+
+        for (int c = 0; c < count; ++c) {
+            Channel& C = *ch[c];
+            if (factor == 2) {
+                // Decimation keeps every other filtered sample: the even taps meet the first
+                // internal samples, the centre tap the second one of 32 host samples ago.
+                pushRing(C.down, C.downPos, first[c], N);
+                C.downPos = pushRing(C.downOdd, C.downPos, second[c], N);
+                K.evenFir(taps, C.down + C.downPos + 65 - N, N, 1.0, wet);
+                const double* odd = C.downOdd + C.downPos + 96 - N;
+                for (int j = 0; j < N; ++j) wet[j] += centre * odd[j];
+                finish(C, buf[c] + done, N, wet, k);
+            } else {
+                finish(C, buf[c] + done, N, first[c], k);
+            }
+        }
+    }
+
+    for (int c = 0; c < count; ++c) unpackState(state, c, *ch[c]);
+    if (lockstep) copyControl(*ch[1], *ch[0]);
+}
+
+}  // namespace
+
+Channel::Channel() {
+    halfband();
+    designer.prepare(fsInternal);
+}
+
+void Channel::prepare(double rate) {
+    fs = rate;
+    factor = rate < 80000.0 ? 2 : 1;
+    fsInternal = factor * rate;
+    halfband();
+    designer.prepare(fsInternal);
+    std::fill(up, up + 2 * RING, 0.0);
+    std::fill(down, down + 2 * RING, 0.0);
+    std::fill(downOdd, downOdd + 2 * RING, 0.0);
+    std::fill(dry, dry + DRY, 0.0);
+    for (Biquad& q : sec) clearMemory(q);
+    for (Biquad& q : hi) clearMemory(q);
+    upPos = downPos = dryPos = 0;
+    countdown = 0;
+    ready = false;
+}
+
+void Channel::restart(const Setting& s) {
+    for (Biquad& q : sec) clearMemory(q);
+    for (Biquad& q : hi) clearMemory(q);
+    // Positions stay where they are: with every entry zero that is harmless.
+    std::fill(up, up + 2 * RING, 0.0);
+    std::fill(down, down + 2 * RING, 0.0);
+    std::fill(downOdd, downOdd + 2 * RING, 0.0);
+    std::fill(dry, dry + DRY, 0.0);
+    initialise(*this, s);
+}
+
+void Channel::process(float* buf, int n, const Setting& s) {
+    Channel* ch[1] = {this};
+    float* b[1] = {buf};
+    runBlock(ch, b, 1, n, s);
+}
+
+void Channel::processStereo(Channel& left, Channel& right, float* l, float* r, int n, const Setting& s) {
+    if (&left == &right || left.fs != right.fs || left.factor != right.factor || left.fsInternal != right.fsInternal) {
+        left.process(l, n, s);
+        right.process(r, n, s);
+        return;
+    }
+    Channel* ch[2] = {&left, &right};
+    float* b[2] = {l, r};
+    runBlock(ch, b, 2, n, s);
 }
 
 }  // namespace oeq

@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/kernels.h"
+
 namespace oeq {
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
+constexpr double LN10_OVER_20 = 0.11512925464970228420;  // 10^(dB/20) = e^(dB·ln 10/20)
+constexpr double FIT_FLOOR = 10.0;                        // lowest frequency a bell is fitted at
 
 // 20·1100^(i/15), rounded: where a bell fit's worst-case error is measured.
 constexpr double FK[16] = {20,      31.9,    50.88,   81.15,   129.44,  206.46,
                            329.3,   525.23,  837.73,  1336.18, 2131.2,  3399.26,
                            5421.81, 8647.76, 13793.14, 22000};
-constexpr int FIT_POINTS = 48;
 
 double sq(double v) { return v * v; }
 
@@ -53,30 +56,12 @@ void invert(Biquad& bq) {
     bq.a2 = b2 / b0;
 }
 
-struct CheckGrid {
-    Phi phi[16];
-    double target[16];
-    int n;
-};
-
-// Worst ratio, either way up, between a candidate's squared magnitude and the target's.
-// A candidate that is not positive somewhere has no real numerator and always loses.
-double fitError(const CheckGrid& grid, double B0, double B1, double B2) {
-    double err = 1.0;
-    for (int i = 0; i < grid.n; ++i) {
-        const Phi& p = grid.phi[i];
-        const double d = p.p0 * B0 + p.p1 * B1 + p.p2 * B2;
-        if (!(d > 0.0)) return 1e9;
-        const double r = d / grid.target[i];
-        err = std::max(err, std::max(r, 1.0 / r));
-    }
-    return err;
-}
-
-void designBell(Biquad& bq, const Band& band, double fs) {
-    const double G = std::pow(10.0, std::fabs(band.gain) / 20.0);
+void designBell(const Designer& d, Biquad& bq, const Band& band) {
+    const double fs = d.fs;
+    const double G = std::exp(std::fabs(band.gain) * LN10_OVER_20);
     const double w0 = 2.0 * PI * band.freq / fs;
     const double zeta = 1.0 / (2.0 * band.q);
+    const double invFreq = 1.0 / band.freq;
 
     // Mapping the analog poles through z = e^(sT) avoids the bilinear transform's cramping,
     // so bells near the Nyquist frequency keep their width.
@@ -84,65 +69,52 @@ void designBell(Biquad& bq, const Band& band, double fs) {
     const double a1 = zeta <= 1.0 ? -2.0 * e * std::cos(std::sqrt(1.0 - zeta * zeta) * w0)
                                   : -2.0 * e * std::cosh(std::sqrt(zeta * zeta - 1.0) * w0);
     const double a2 = e * e;
-
     const double A0 = sq(1.0 + a1 + a2), A1 = sq(1.0 - a1 + a2), A2 = -4.0 * a2;
-    // What the numerator's squared magnitude must be for the section to follow the prototype.
-    auto target = [&](const Phi& p, double f) {
-        return (A0 * p.p0 + A1 * p.p1 + A2 * p.p2) * bellSquared(f / band.freq, band.q, G);
-    };
 
     // Exact at 0 Hz, at the Nyquist frequency and at the centre.
     const double B0 = A0;
-    double B1 = A1 * bellSquared(fs / (2.0 * band.freq), band.q, G);
+    double B1 = A1 * bellSquared(0.5 * fs * invFreq, band.q, G);
     const Phi pc = phiAt(band.freq, fs);
     const double tc = (A0 * pc.p0 + A1 * pc.p1 + A2 * pc.p2) * (G * G);
     double B2 = (tc - pc.p0 * B0 - pc.p1 * B1) / pc.p2;
 
     if (std::fabs(band.gain) > 0.0) {
-        CheckGrid grid;
-        grid.n = bellCheckCount(fs);
-        for (int i = 0; i < grid.n; ++i) {
-            grid.phi[i] = phiAt(FK[i], fs);
-            grid.target[i] = target(grid.phi[i], FK[i]);
-        }
-
         // Least squares over the audible band, relative error (weight 1/T²), with the 0 Hz
         // value held so the bell stays exactly unity at DC.
-        const double fa = std::max(band.freq / 30.0, 10.0);
-        const double fb = std::min(0.45 * fs, 22000.0);
-        Phi p[FIT_POINTS];
-        double R[FIT_POINTS], w[FIT_POINTS];
-        double m1 = 0.0, m2 = 0.0;
-        for (int k = 0; k < FIT_POINTS; ++k) {
-            const double f = fa * std::pow(fb / fa, k / 47.0);
-            p[k] = phiAt(f, fs);
-            const double t = target(p[k], f);
-            R[k] = t - p[k].p0 * B0;
-            w[k] = 1.0 / (t * t);
-            if (k == 0 || p[k].p1 > m1) m1 = p[k].p1;
-            if (k == 0 || p[k].p2 > m2) m2 = p[k].p2;
-        }
-        // Scaling the columns keeps the 2×2 system from being needlessly ill-conditioned
-        // when the fit band sits far below the Nyquist frequency.
-        double S11 = 0.0, S12 = 0.0, S22 = 0.0, S1 = 0.0, S2 = 0.0;
-        for (int k = 0; k < FIT_POINTS; ++k) {
-            const double u = p[k].p1 / m1, v = p[k].p2 / m2;
-            S11 += w[k] * u * u;
-            S12 += w[k] * u * v;
-            S22 += w[k] * v * v;
-            S1 += w[k] * u * R[k];
-            S2 += w[k] * v * R[k];
-        }
+        kernel::BellFit fit;
+        // Below 300 Hz the fit band starts at its 10 Hz floor, and its step is the rate's.
+        fit.fa = std::max(band.freq * (1.0 / 30.0), FIT_FLOOR);
+        fit.step = fit.fa == FIT_FLOOR ? d.floorStep : std::pow(d.fitTop / fit.fa, 1.0 / (kernel::FIT_POINTS - 1));
+        fit.piOverFs = d.piOverFs;
+        fit.invFreq = invFreq;
+        fit.invQ = 2.0 * zeta;
+        fit.g2 = G * G;
+        fit.A0 = A0, fit.A1 = A1, fit.A2 = A2, fit.B0 = B0;
+        fit.checkF = d.checkF;
+        fit.checkP0 = d.checkP0, fit.checkP1 = d.checkP1, fit.checkP2 = d.checkP2;
+        kernel::active().bellFit(fit);
+
+        // Scaling the columns by their largest entries keeps the 2×2 system from being
+        // needlessly ill-conditioned when the fit band sits far below the Nyquist frequency.
+        const double i1 = 1.0 / fit.m1, i2 = 1.0 / fit.m2;
+        const double S11 = fit.s11 * (i1 * i1), S12 = fit.s12 * (i1 * i2), S22 = fit.s22 * (i2 * i2);
+        const double S1 = fit.s1 * i1, S2 = fit.s2 * i2;
         const double det = S11 * S22 - S12 * S12;
         if (det != 0.0 && !std::isnan(det)) {
-            const double B1l = (S22 * S1 - S12 * S2) / det / m1;
-            const double B2l = (S11 * S2 - S12 * S1) / det / m2;
-            bool ok = std::isfinite(B1l) && std::isfinite(B2l) && B1l > 0.0 && grid.n > 0;
+            const double inv = 1.0 / det;
+            const double B1l = (S22 * S1 - S12 * S2) * (inv * i1);
+            const double B2l = (S11 * S2 - S12 * S1) * (inv * i2);
+            bool ok = std::isfinite(B1l) && std::isfinite(B2l) && B1l > 0.0 && d.checkCount > 0;
             if (ok) {
                 const double W = (std::sqrt(B0) + std::sqrt(B1l)) / 2.0;
                 ok = !(W * W + B2l < 0.0);
             }
-            if (ok && fitError(grid, B0, B1, B2) > fitError(grid, B0, B1l, B2l)) {
+            // The least-squares fit replaces the three-point match only when its worst
+            // error over the check frequencies is strictly smaller.
+            double err[2] = {0.0, 0.0};
+            const double cand[6] = {B0, B1, B2, B0, B1l, B2l};
+            if (ok) kernel::active().bellErrors(fit, d.checkCount, cand, err);
+            if (ok && err[0] > err[1]) {
                 B1 = B1l;
                 B2 = B2l;
             }
@@ -168,34 +140,27 @@ double firstOrderRoot(double c) {
     return (2.0 * std::sqrt(c + 1.0) - (c + 2.0)) / c;
 }
 
-void designShelf(Biquad& bq, const Band& band, double fs) {
+void designShelf(const Designer& d, Biquad& bq, const Band& band) {
     if (std::fabs(band.gain) <= 1e-4) {
         passThrough(bq);
         return;
     }
-    const double G = std::pow(10.0, std::fabs(band.gain) / 20.0);
+    const double G = std::exp(std::fabs(band.gain) * LN10_OVER_20);
     const double sg = std::sqrt(G);
-    const double w0 = 2.0 * PI * band.freq / fs;
+    const double w0 = 2.0 * PI * band.freq / d.fs;
 
     // Fit (1 + p·φ)/(1 + q·φ) to the prototype from 20 Hz to min(0.45·fs, 22 kHz), in the
     // linear form p·φ/C − q·φ = 1 − 1/C.
-    const double r = 0.45 * fs < 22000.0 ? 0.45 * fs / 20.0 : 1100.0;
-    double K = 0.0, E = 0.0, F = 0.0, D = 0.0, S = 0.0;
-    for (int k = 0; k < FIT_POINTS; ++k) {
-        const double f = 20.0 * std::pow(r, k / 47.0);
-        const double o2 = sq(f / band.freq);
-        const double C = (1.0 + G * o2) / (1.0 + o2 / G);
-        const double phi = sq(std::sin(PI * f / fs));
-        const double a = phi / C, y = 1.0 - 1.0 / C;
-        K += phi * phi;
-        E += a * a;
-        F -= phi * phi / C;
-        D += a * y;
-        S -= phi * y;
-    }
-    const double det = E * K - F * F;
-    const double p = (K * D - F * S) / det;
-    const double q = (E * S - F * D) / det;
+    kernel::ShelfFit fit;
+    fit.f = d.shelfF;
+    fit.phi = d.shelfPhi;
+    fit.invFreq = 1.0 / band.freq;
+    fit.g = G;
+    fit.invG = 1.0 / G;
+    kernel::active().shelfFit(fit);
+    const double det = fit.E * fit.K - fit.F * fit.F;
+    const double p = (fit.K * fit.D - fit.F * fit.S) / det;
+    const double q = (fit.E * fit.S - fit.F * fit.D) / det;
 
     double b0, b1, a1;
     if (std::isfinite(p) && std::isfinite(q) && p > -1.0 && q > -1.0) {
@@ -225,17 +190,43 @@ void designShelf(Biquad& bq, const Band& band, double fs) {
 
 }  // namespace
 
+void Designer::prepare(double rate) {
+    fs = rate;
+    checkCount = bellCheckCount(rate);
+    for (int i = 0; i < CHECKS; ++i) {
+        const Phi p = phiAt(FK[i], rate);
+        checkF[i] = FK[i];
+        checkP0[i] = p.p0, checkP1[i] = p.p1, checkP2[i] = p.p2;
+    }
+    fitTop = std::min(0.45 * rate, 22000.0);
+    floorStep = std::pow(fitTop / FIT_FLOOR, 1.0 / (FIT_POINTS - 1));
+    piOverFs = PI / rate;
+    // The shelf fits from 20 Hz to min(0.45·fs, 22 kHz) whatever its gain: the grid and its
+    // sines depend on the rate alone.
+    const double r = 0.45 * rate < 22000.0 ? 0.45 * rate / 20.0 : 1100.0;
+    for (int k = 0; k < FIT_POINTS; ++k) {
+        shelfF[k] = 20.0 * std::pow(r, k / 47.0);
+        shelfPhi[k] = sq(std::sin(PI * shelfF[k] / rate));
+    }
+}
+
+void Designer::design(Biquad& bq, const Band& band) const {
+    if (band.type == BELL)
+        designBell(*this, bq, band);
+    else
+        designShelf(*this, bq, band);
+}
+
+void design(Biquad& bq, const Band& band, double fs) {
+    Designer d;
+    d.prepare(fs);
+    d.design(bq, band);
+}
+
 int bellCheckCount(double fs) {
     int n = 0;
     while (n < 16 && !(FK[n] > 0.45 * fs)) ++n;
     return n;
-}
-
-void design(Biquad& bq, const Band& band, double fs) {
-    if (band.type == BELL)
-        designBell(bq, band, fs);
-    else
-        designShelf(bq, band, fs);
 }
 
 }  // namespace oeq

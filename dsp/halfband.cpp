@@ -19,6 +19,11 @@ double besselI0(double a) {
     return s;
 }
 
+struct Kernel {
+    std::vector<double> h;
+    double even[(HALFBAND_TAPS + 1) / 2];
+};
+
 std::vector<double> build() {
     std::vector<double> h(HALFBAND_TAPS);
     const int mid = (HALFBAND_TAPS - 1) / 2;
@@ -36,11 +41,22 @@ std::vector<double> build() {
     return h;
 }
 
+Kernel buildKernel() {
+    Kernel k;
+    k.h = build();
+    for (int m = 0; m < (HALFBAND_TAPS + 1) / 2; ++m) k.even[m] = k.h[2 * m];
+    return k;
+}
+
+const Kernel& kernel() {
+    static const Kernel k = buildKernel();
+    return k;
+}
+
 }  // namespace
 
-const std::vector<double>& halfband() {
-    static const std::vector<double> h = build();
-    return h;
-}
+const std::vector<double>& halfband() { return kernel().h; }
+
+const double* halfbandEven() { return kernel().even; }
 
 }  // namespace oeq

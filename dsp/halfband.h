@@ -15,4 +15,8 @@ constexpr int OVERSAMPLER_LATENCY = 63;
 // instance can share it without locks.
 const std::vector<double>& halfband();
 
+// The 64 even-index taps h[0], h[2], …, h[126], built with the kernel. Every odd tap but the
+// centre is below 1e-16, so the fast oversampler runs on these plus h[63] alone.
+const double* halfbandEven();
+
 }  // namespace oeq

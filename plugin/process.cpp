@@ -121,6 +121,10 @@ constexpr double GAIN_GLIDE_SECONDS = 0.02;
 
 double outputGain(const Plugin& p) { return std::pow(10.0, p.values[P_OUTPUT].load() / 20.0); }
 
+// A plain comparison vectorises where std::fmax becomes a library call per sample;
+// a NaN sample is passed over either way.
+inline float larger(float a, float b) { return b > a ? b : a; }
+
 // First input/output buffer with usable data, or null.
 const clap_audio_buffer_t* firstBuffer(const clap_audio_buffer_t* bufs, uint32_t count) {
     return bufs && count > 0 ? bufs : nullptr;
@@ -134,7 +138,7 @@ float peakCopy(T* const* src, uint32_t channels, uint32_t n, float* l, float* r)
     for (uint32_t i = 0; i < n; ++i) {
         l[i] = static_cast<float>(a[i]);
         r[i] = static_cast<float>(b[i]);
-        peak = std::fmax(peak, std::fmax(std::fabs(l[i]), std::fabs(r[i])));
+        peak = larger(peak, larger(std::fabs(l[i]), std::fabs(r[i])));
     }
     return peak;
 }
@@ -202,8 +206,12 @@ void processAudio(Plugin& p, const clap_process_t* process) {
     }
 
     const auto t0 = std::chrono::steady_clock::now();
-    p.channels[0].process(l, static_cast<int>(n), p.setting);
-    if (stereo) p.channels[1].process(r, static_cast<int>(n), p.setting);
+    // The pair runs side by side in vector lanes, and while both channels are in step
+    // (restarted together, always fed together) every redesign serves both.
+    if (stereo)
+        oeq::Channel::processStereo(p.channels[0], p.channels[1], l, r, static_cast<int>(n), p.setting);
+    else
+        p.channels[0].process(l, static_cast<int>(n), p.setting);
     const auto t1 = std::chrono::steady_clock::now();
     const double load = std::chrono::duration<double>(t1 - t0).count() / (n / p.sampleRate);
     p.cpuShare.store(0.9 * p.cpuShare.load() + 0.1 * load);
@@ -215,10 +223,10 @@ void processAudio(Plugin& p, const clap_process_t* process) {
     for (uint32_t i = 0; i < n; ++i) {
         g += (p.gainTarget - g) * (1.0 - a);
         l[i] = static_cast<float>(l[i] * g);
-        outPeak = std::fmax(outPeak, std::fabs(l[i]));
+        outPeak = larger(outPeak, std::fabs(l[i]));
         if (stereo) {
             r[i] = static_cast<float>(r[i] * g);
-            outPeak = std::fmax(outPeak, std::fabs(r[i]));
+            outPeak = larger(outPeak, std::fabs(r[i]));
         }
     }
     p.gainNow = g;

@@ -43,8 +43,8 @@ TEST(Channel, RatesAndLatency) {
     for (const auto& r : rows) {
         Channel c;
         c.prepare(r.rate);
-        EXPECT_EQ(c.factor(), r.factor) << r.rate;
-        EXPECT_EQ(c.fsInternal(), r.internal) << r.rate;
+        EXPECT_EQ(c.factor, r.factor) << r.rate;
+        EXPECT_EQ(c.fsInternal, r.internal) << r.rate;
         EXPECT_EQ(c.latency(), r.latency) << r.rate;
     }
 }
@@ -53,11 +53,11 @@ TEST(Channel, NewChannelIsPreparedAt48k) {
     Channel fresh, prepared;
     prepared.prepare(192000);
     prepared.prepare(48000);
-    EXPECT_EQ(fresh.fs(), 48000.0);
-    EXPECT_EQ(fresh.fsInternal(), 96000.0);
+    EXPECT_EQ(fresh.fs, 48000.0);
+    EXPECT_EQ(fresh.fsInternal, 96000.0);
     EXPECT_EQ(fresh.latency(), 63);
-    EXPECT_FALSE(fresh.ready());
-    EXPECT_EQ(fresh.mix(), 1.0);
+    EXPECT_FALSE(fresh.ready);
+    EXPECT_EQ(fresh.mix, 1.0);
     const std::vector<float> x = oeqtest::noise(700, 1);
     EXPECT_EQ(run(fresh, x, boosted()), run(prepared, x, boosted()));
 }
@@ -150,10 +150,10 @@ TEST(Channel, FirstBlockStartsAtSetting) {
     Channel d;  // factor 2: the smoothed state starts at the targets as well
     run(d, x, s);
     for (int k = 0; k < 5; ++k) {
-        EXPECT_EQ(d.smoothed(k).db, b[k].gain);
-        EXPECT_EQ(d.smoothed(k).lnFreq, std::log(b[k].freq));
+        EXPECT_EQ(d.cur[k].db, b[k].gain);
+        EXPECT_EQ(d.cur[k].lnFreq, std::log(b[k].freq));
     }
-    EXPECT_EQ(d.mix(), 1.0);
+    EXPECT_EQ(d.mix, 1.0);
 }
 
 // Shelf → 12 kHz bell crossfades linearly over 20 ms; a switch to 8 kHz during the fade
@@ -168,31 +168,31 @@ TEST(Channel, HighBandCrossfadeAndQueuedSwitch) {
     for (int i = 0; i < 64; ++i) c.process(&v, 1, shelf);
 
     c.process(&v, 1, bell12);
-    EXPECT_EQ(c.crossfadeDirection(), 1);
-    EXPECT_EQ(c.crossfade(), 0.0);  // starts moving on the next sample
-    EXPECT_EQ(c.highBand(1).freq, 12000.0);
-    EXPECT_EQ(c.highBand(1).type, oeq::BELL);
+    EXPECT_EQ(c.xfadeDir, 1);
+    EXPECT_EQ(c.xfade, 0.0);  // starts moving on the next sample
+    EXPECT_EQ(c.hiBand[1].freq, 12000.0);
+    EXPECT_EQ(c.hiBand[1].type, oeq::BELL);
 
     int ended = -1;
     for (int j = 1; j <= 960 && ended < 0; ++j) {
         c.process(&v, 1, j < 300 ? bell12 : bell8);
-        if (c.crossfade() >= 1.0) {
+        if (c.xfade >= 1.0) {
             ended = j;
         } else {
-            ASSERT_NEAR(c.crossfade(), j / 960.0, 1e-12) << j;
-            ASSERT_EQ(c.highBand(0).type, oeq::HIGH_SHELF) << j;
+            ASSERT_NEAR(c.xfade, j / 960.0, 1e-12) << j;
+            ASSERT_EQ(c.hiBand[0].type, oeq::HIGH_SHELF) << j;
         }
     }
     EXPECT_EQ(ended, 960);
     // The queued switch starts as soon as the first fade ends.
-    EXPECT_EQ(c.crossfadeDirection(), -1);
-    EXPECT_EQ(c.highBand(0).freq, 8000.0);
-    EXPECT_EQ(c.highBand(1).freq, 12000.0);
+    EXPECT_EQ(c.xfadeDir, -1);
+    EXPECT_EQ(c.hiBand[0].freq, 8000.0);
+    EXPECT_EQ(c.hiBand[1].freq, 12000.0);
     for (int j = 1; j < 960; ++j) c.process(&v, 1, bell8);
-    EXPECT_GT(c.crossfade(), 0.0);
+    EXPECT_GT(c.xfade, 0.0);
     c.process(&v, 1, bell8);
-    EXPECT_EQ(c.crossfade(), 0.0);
-    EXPECT_EQ(c.crossfadeDirection(), 0);
+    EXPECT_EQ(c.xfade, 0.0);
+    EXPECT_EQ(c.xfadeDir, 0);
 }
 
 // The EQ switch blends between the always-running filters and the delayed input along
@@ -248,27 +248,27 @@ TEST(Channel, GlideTimeConstant) {
         std::vector<float> buf(4000, 0.0f);
         // 1600 samples: a whole number of ticks, so one falls on the switch
         c.process(buf.data(), 1600, a);
-        const double from = c.smoothed(r.band).*r.field;
+        const double from = c.cur[r.band].*r.field;
         Channel target;
         target.process(buf.data(), 0, b);
-        const double to = target.smoothed(r.band).*r.field;
+        const double to = target.cur[r.band].*r.field;
         ASSERT_NE(from, to);
 
-        const double alpha = 1.0 - std::exp(-16.0 / (0.02 * c.fsInternal()));
+        const double alpha = 1.0 - std::exp(-16.0 / (0.02 * c.fsInternal));
         c.process(buf.data(), 1, b);
-        EXPECT_NEAR(fractionOfWay(from, to, c.smoothed(r.band).*r.field), alpha, 1e-12);
+        EXPECT_NEAR(fractionOfWay(from, to, c.cur[r.band].*r.field), alpha, 1e-12);
 
         const int n = int(std::lround(0.02 * r.rate));
         c.process(buf.data(), n - 1, b);
-        const int perTick = 16 / c.factor();
+        const int perTick = 16 / c.factor;
         const int ticks = (n + perTick - 1) / perTick;
-        const double f = fractionOfWay(from, to, c.smoothed(r.band).*r.field);
-        EXPECT_NEAR(f, 1.0 - std::exp(-ticks * 16.0 / (0.02 * c.fsInternal())), 1e-9);
+        const double f = fractionOfWay(from, to, c.cur[r.band].*r.field);
+        EXPECT_NEAR(f, 1.0 - std::exp(-ticks * 16.0 / (0.02 * c.fsInternal)), 1e-9);
         EXPECT_NEAR(f, 1.0 - std::exp(-1.0), 0.005);
     }
     Channel at96;
     at96.prepare(96000);
-    EXPECT_NEAR(1.0 - std::exp(-16.0 / (0.02 * at96.fsInternal())), 0.0082987, 5e-8);
+    EXPECT_NEAR(1.0 - std::exp(-16.0 / (0.02 * at96.fsInternal)), 0.0082987, 5e-8);
 }
 
 // Within 1e-6 of its target a value jumps there; farther away it glides. Once there, it
@@ -288,9 +288,9 @@ TEST(Channel, SnapToTarget) {
         c.process(v, 16, a);
         c.process(v, 1, b);  // a tick falls on this sample
         if (r.snapsAtOnce)
-            EXPECT_EQ(c.smoothed(1).db, want) << r.knob;
+            EXPECT_EQ(c.cur[1].db, want) << r.knob;
         else
-            EXPECT_NEAR(c.smoothed(1).db, (1.0 - std::exp(-16.0 / 1920.0)) * want, 1e-18) << r.knob;
+            EXPECT_NEAR(c.cur[1].db, (1.0 - std::exp(-16.0 / 1920.0)) * want, 1e-18) << r.knob;
     }
 
     Setting a, b;
@@ -302,15 +302,15 @@ TEST(Channel, SnapToTarget) {
     c.process(buf.data(), 96000, b);  // 50 time constants
     oeq::Band want[5];
     oeq::bands(b, want);
-    const Channel::Smoothed s = c.smoothed(1);
+    const Channel::Smoothed s = c.cur[1];
     EXPECT_EQ(s.lnFreq, std::log(want[1].freq));
     EXPECT_EQ(s.lnQ, std::log(want[1].q));
     EXPECT_EQ(s.db, want[1].gain);
     oeq::Biquad q;
     oeq::design(q, {std::exp(s.lnFreq), std::exp(s.lnQ), s.db, oeq::BELL}, 96000);
-    EXPECT_EQ(c.section(1).b0, q.b0);
-    EXPECT_EQ(c.section(1).a1, q.a1);
-    EXPECT_EQ(c.section(1).a2, q.a2);
+    EXPECT_EQ(c.sec[1].b0, q.b0);
+    EXPECT_EQ(c.sec[1].a1, q.a1);
+    EXPECT_EQ(c.sec[1].a2, q.a2);
 }
 
 // A reset forgets everything heard before: the same as a freshly activated channel.

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "tests/dsp/dsp_test_util.h"
+#include "tests/dsp/reference_design.h"
 
 namespace {
 
@@ -160,6 +162,50 @@ TEST(Design, SineThroughSectionMatchesPrototype) {
         }
         const double measured = oeqtest::db(oeqtest::toneAmplitude(y.data(), n, f / fs));
         EXPECT_NEAR(measured, prototypeDb(b, f), 0.01) << f;
+    }
+}
+
+// The designer against the plain design, in every variant: the same poles exactly (for a
+// boost: a cut's come from the fitted numerator), and a response within 1e-4 dB up to
+// 0.49·fs. Not the same numerator coefficients: the plain
+// least-squares fit of a low bell is so ill-conditioned that moving its own fit grid by one
+// ulp moves them by as much (up to ~1e-5) — and may even switch it to the three-point
+// match — while the response stays put.
+TEST(Design, DesignerMatchesLiteralTwin) {
+    const Band edges[] = {
+        {20.0, 4.3185, 20.0, BELL},     {20.0, 0.1825, -20.0, BELL},   {40.0, 1.0 / 3.0, 1e-9, BELL},
+        {160.0, 1.0 / 3.0, -0.02, BELL}, {1000.0, 0.8877, 0.0, BELL},  {25000.0, 4.3185, 12.0, BELL},
+        {25000.0, 0.1825, -6.0, BELL},  {4000.0, 1.0 / 3.0, 20.0, BELL}, {20000.0, 1.0, 1e-4, HIGH_SHELF},
+        {20000.0, 1.0, -1.0001e-4, HIGH_SHELF}, {20000.0, 1.0, 20.0, HIGH_SHELF}, {20000.0, 1.0, -0.3, HIGH_SHELF},
+    };
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> lnF(std::log(20.0), std::log(25000.0)), lnQ(std::log(0.18), std::log(4.4)),
+        gain(-20.0, 20.0);
+    std::vector<Band> rows(std::begin(edges), std::end(edges));
+    for (int i = 0; i < 150; ++i) rows.push_back({std::exp(lnF(rng)), std::exp(lnQ(rng)), gain(rng), BELL});
+    for (int i = 0; i < 30; ++i) rows.push_back({20000.0, 1.0, gain(rng), HIGH_SHELF});
+
+    for (oeq::Isa isa : oeqtest::variants()) {
+        oeqtest::IsaScope forced(isa);
+        for (double fs : {40000.0, 44100.0, 80000.0, 88200.0, 96000.0, 159998.0, 192000.0}) {
+            oeq::Designer d;
+            d.prepare(fs);
+            for (const Band& b : rows) {
+                SCOPED_TRACE(testing::Message() << oeqtest::nameOf(isa) << ": " << b.freq << " Hz Q " << b.q << " "
+                                                << b.gain << " dB at " << fs);
+                Biquad fast, plain;
+                d.design(fast, b);
+                oeqtest::referenceDesign(plain, b, fs);
+                if (b.type == BELL && b.gain >= 0.0) {
+                    EXPECT_EQ(fast.a1, plain.a1);
+                    EXPECT_EQ(fast.a2, plain.a2);
+                }
+                double worst = 0.0;
+                for (double f = 20.0; f < 0.49 * fs; f *= 1.02)
+                    worst = std::max(worst, std::fabs(sectionDb(fast, f, fs) - sectionDb(plain, f, fs)));
+                EXPECT_LT(worst, 1e-4);
+            }
+        }
     }
 }
 

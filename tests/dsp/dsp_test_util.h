@@ -1,5 +1,6 @@
 // Independent yardsticks for the filter tests: the analog prototypes evaluated with complex
-// arithmetic, a section's response evaluated on the unit circle, and a tone meter.
+// arithmetic, a section's response evaluated on the unit circle, and a tone meter; and the
+// instruction-set variants to run the fast code in.
 #pragma once
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "dsp/setting.h"
+#include "dsp/simd.h"
 
 namespace oeqtest {
 
@@ -51,5 +53,26 @@ inline std::vector<float> noise(int n, unsigned seed) {
     for (float& x : v) x = d(rng);
     return v;
 }
+
+// Every variant of the fast kernels this processor can run, baseline first.
+inline std::vector<oeq::Isa> variants() {
+    std::vector<oeq::Isa> v{oeq::Isa::Sse2};
+    if (oeq::isaSupported(oeq::Isa::Avx2)) v.push_back(oeq::Isa::Avx2);
+    return v;
+}
+
+inline const char* nameOf(oeq::Isa isa) { return isa == oeq::Isa::Avx2 ? "AVX2/FMA" : "SSE2"; }
+
+// Forces a variant for the scope and gives the processor's own choice back afterwards.
+class IsaScope {
+public:
+    explicit IsaScope(oeq::Isa isa) : saved_(oeq::activeIsa()) { oeq::useIsa(isa); }
+    ~IsaScope() { oeq::useIsa(saved_); }
+    IsaScope(const IsaScope&) = delete;
+    IsaScope& operator=(const IsaScope&) = delete;
+
+private:
+    oeq::Isa saved_;
+};
 
 }  // namespace oeqtest

@@ -1,20 +1,23 @@
 // A plain, literal transcription of the channel's per-sample path, kept as the yardstick
 // for any faster oeq::Channel: no shortcuts, one statement per step, growable delay lines,
-// public fields. It shares only the band set-up, the section design and the kernel, which
-// have tests of their own.
+// public fields. It shares only the band set-up and the half-band kernel, which have tests
+// of their own. It designs its sections with the literal twin of the section design, or
+// with whatever design a test plugs in.
 #pragma once
 
 #include <cmath>
 #include <vector>
 
 #include "dsp/bands.h"
-#include "dsp/design.h"
 #include "dsp/halfband.h"
 #include "dsp/setting.h"
+#include "tests/dsp/reference_design.h"
 
 namespace oeqtest {
 
 struct ReferenceChannel {
+    using DesignFn = void (*)(oeq::Biquad&, const oeq::Band&, double fs);
+
     struct Cur {
         double lnFreq = 0, lnQ = 0, db = 0;
     };
@@ -35,6 +38,7 @@ struct ReferenceChannel {
     int xfadeDir = 0;
     double mix = 1;
     int countdown = 0;
+    DesignFn design = referenceDesign;
 
     static double step(oeq::Biquad& q, double x) {
         double y = q.b0 * x + q.b1 * q.x1 + q.b2 * q.x2 - q.a1 * q.y1 - q.a2 * q.y2;
@@ -67,13 +71,13 @@ struct ReferenceChannel {
         band.q = std::exp(cur[b].lnQ);
         band.gain = cur[b].db;
         band.type = 0;
-        oeq::design(sec[b], band, fsInternal);
+        design(sec[b], band, fsInternal);
     }
 
     void designHi(int k) {
         oeq::Band band = hiBand[k];
         band.gain = cur[4].db;
-        oeq::design(hi[k], band, fsInternal);
+        design(hi[k], band, fsInternal);
     }
 
     void init(const oeq::Setting& s) {

@@ -7,6 +7,8 @@
 #include <map>
 #include <random>
 
+#include <unistd.h>
+
 #include "fixture.h"
 
 namespace {
@@ -149,9 +151,10 @@ TEST_F(State, TextIsIndependentOfTheNumericLocale) {
             found = n;
             break;
         }
+    std::string dir;
     if (!found) {
         // Compile one from the locale sources into a private folder.
-        const std::string dir = testing::TempDir() + "oeq-locale";
+        dir = testing::TempDir() + "oeq-locale-" + std::to_string(getpid());
         const std::string cmd = "localedef -i de_DE -f UTF-8 '" + dir + "/de_DE.UTF-8' >/dev/null 2>&1";
         if (std::system(("mkdir -p '" + dir + "'").c_str()) == 0 && std::system(cmd.c_str()) == 0) {
             setenv("LOCPATH", dir.c_str(), 1);
@@ -167,6 +170,10 @@ TEST_F(State, TextIsIndependentOfTheNumericLocale) {
     scramble();
     const bool loaded = load(text);
     std::setlocale(LC_NUMERIC, "C");
+    if (!dir.empty()) {
+        unsetenv("LOCPATH");
+        std::system(("rm -rf '" + dir + "'").c_str());
+    }
     EXPECT_NE(text.find("3=7.5\n"), std::string::npos) << text;
     EXPECT_TRUE(loaded);
     EXPECT_EQ(inst->paramValue(3), 7.5);

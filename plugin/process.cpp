@@ -81,21 +81,20 @@ void drainGuiEvents(Plugin& p, const clap_output_events_t* out) {
     }
 }
 
-void zeroOut(const clap_process_t* process) {
-    if (!process || !process->audio_outputs) return;
-    const uint32_t n = process->frames_count;
-    for (uint32_t b = 0; b < process->audio_outputs_count; ++b) {
-        const clap_audio_buffer_t& buf = process->audio_outputs[b];
-        for (uint32_t c = 0; c < buf.channel_count; ++c) {
-            if (buf.data32) {
-                if (float* d = buf.data32[c])
-                    for (uint32_t i = 0; i < n; ++i) d[i] = 0.0f;
-            } else if (buf.data64) {
-                if (double* d = buf.data64[c])
-                    for (uint32_t i = 0; i < n; ++i) d[i] = 0.0;
-            }
+// Silence into every channel of one buffer, in whichever precision it carries.
+static void zeroBuffer(const clap_audio_buffer_t& out, uint32_t n) {
+    for (uint32_t c = 0; c < out.channel_count; ++c) {
+        if (out.data32) {
+            if (out.data32[c]) std::fill(out.data32[c], out.data32[c] + n, 0.0f);
+        } else if (out.data64) {
+            if (out.data64[c]) std::fill(out.data64[c], out.data64[c] + n, 0.0);
         }
     }
+}
+
+void zeroOut(const clap_process_t* process) {
+    if (!process || !process->audio_outputs) return;
+    for (uint32_t b = 0; b < process->audio_outputs_count; ++b) zeroBuffer(process->audio_outputs[b], process->frames_count);
 }
 
 void activateProcessing(Plugin& p, double rate, uint32_t maxFrames) {
@@ -143,15 +142,6 @@ float peakCopy(T* const* src, uint32_t channels, uint32_t n, float* l, float* r)
     return peak;
 }
 
-void zeroBuffer(const clap_audio_buffer_t& out, uint32_t n) {
-    for (uint32_t c = 0; c < out.channel_count; ++c) {
-        if (out.data32) {
-            if (out.data32[c]) std::fill(out.data32[c], out.data32[c] + n, 0.0f);
-        } else if (out.data64) {
-            if (out.data64[c]) std::fill(out.data64[c], out.data64[c] + n, 0.0);
-        }
-    }
-}
 
 void processAudio(Plugin& p, const clap_process_t* process) {
     const clap_audio_buffer_t* in = firstBuffer(process->audio_inputs, process->audio_inputs_count);

@@ -40,4 +40,10 @@ void responseCurve(const Setting& s, double* db) {
     }
 }
 
+void responseCurves(const Setting& s, std::vector<double>& now, std::vector<double>& flat) {
+    now.resize(RESPONSE_POINTS);
+    flat.assign(RESPONSE_POINTS, 0.0);
+    responseCurve(s, now.data());
+}
+
 }  // namespace oeq

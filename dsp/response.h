@@ -2,6 +2,8 @@
 // independent of sample rate, oversampling and smoothing.
 #pragma once
 
+#include <vector>
+
 #include "dsp/setting.h"
 
 namespace oeq {
@@ -13,5 +15,8 @@ double responseFreq(int i);
 // The combined response of the five bands of s in dB at the RESPONSE_POINTS
 // frequencies; flat when the EQ is out. Floors at −240 dB.
 void responseCurve(const Setting& s, double* db);
+// The editor's two curves: now, the response of s; flat, the EQ-out reference (0 dB
+// everywhere). Both end at RESPONSE_POINTS values, reusing the vectors' storage.
+void responseCurves(const Setting& s, std::vector<double>& now, std::vector<double>& flat);
 
 }  // namespace oeq

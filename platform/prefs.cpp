@@ -1,0 +1,97 @@
+// The preferences file is shared by every host process of the user, so it is re-read
+// now and then rather than once, and written through a rename so that a reader never
+// sees half of it.
+#include "platform/prefs.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace vmw {
+
+namespace {
+
+// The record and its bookkeeping are statics of prefs(); the test hook can only ask
+// prefs() to reset them.
+bool resetRequested = false;
+
+}  // namespace
+
+std::string prefDir() {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && *xdg) return std::string(xdg) + "/velmora";
+    // An empty HOME still names a place ("/.config"), unlike an empty XDG_CONFIG_HOME,
+    // which the XDG rules treat as unset.
+    const char* home = std::getenv("HOME");
+    if (home) return std::string(home) + "/.config/velmora";
+    return {};
+}
+
+Prefs* prefs() {
+    using Clock = std::chrono::steady_clock;
+    static Prefs p;
+    static Clock::time_point last{};  // zero: never looked
+    static bool fileOk = true;
+
+    if (resetRequested) {
+        resetRequested = false;
+        p = Prefs{};
+        last = Clock::time_point{};
+        fileOk = true;
+        return &p;
+    }
+
+    const Clock::time_point now = Clock::now();
+    if (!fileOk) return &p;
+    // Called on every repaint of every editor: opening the file each time would cost
+    // more than the painting.
+    if (last != Clock::time_point{} && now - last <= std::chrono::seconds(1)) return &p;
+    last = now;
+
+    const std::string dir = prefDir();
+    if (dir.empty()) {
+        fileOk = false;
+        return &p;
+    }
+    FILE* f = std::fopen((dir + "/ui.conf").c_str(), "r");
+    if (!f) return &p;  // no file yet; try again after the next interval
+    char key[32];
+    int value = 0;
+    // Anything not in the form we write ends the reading; what came before still counts.
+    while (std::fscanf(f, " %31[a-z]=%d", key, &value) == 2) {
+        if (std::strcmp(key, "tips") == 0)
+            p.tips = value != 0;
+        else if (std::strcmp(key, "bands") == 0)
+            p.bands = value != 0;
+    }
+    std::fclose(f);
+    return &p;
+}
+
+void prefSave() {
+    const std::string dir = prefDir();
+    if (dir.empty()) return;
+    // Only the configuration root may be missing in practice (a fresh account); anything
+    // deeper is the user's business. Failures show up when the file is opened.
+    const std::string::size_type slash = dir.rfind('/');
+    if (slash != std::string::npos && slash != 0) ::mkdir(dir.substr(0, slash).c_str(), 0755);
+    ::mkdir(dir.c_str(), 0755);
+
+    const std::string tmp = dir + "/ui.conf.tmp";
+    FILE* f = std::fopen(tmp.c_str(), "w");
+    if (!f) return;
+    const Prefs* r = prefs();
+    std::fprintf(f, "tips=%d\nbands=%d\n", r->tips ? 1 : 0, r->bands ? 1 : 0);
+    std::fclose(f);
+    std::rename(tmp.c_str(), (dir + "/ui.conf").c_str());
+}
+
+void prefsResetForTest() {
+    resetRequested = true;
+    prefs();
+}
+
+}  // namespace vmw

@@ -1,0 +1,117 @@
+// The panel model: knob positions, hit tests and the writes a knob or the range
+// switch makes.
+#include "gui/gui.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "dsp/controls.h"
+#include "gui/layout.h"
+#include "plugin/params.h"
+
+namespace oeqgui {
+
+namespace {
+
+// The range switch's full-scale gain, as printed under it.
+const int RANGE_SPAN_DB[3] = {6, 12, 20};
+
+// Within this distance of the centre a gain knob snaps to exactly 0, like the
+// hardware's detent.
+constexpr double DETENT = 0.15;
+
+}  // namespace
+
+Gui::~Gui() {
+    if (panelScaled) cairo_surface_destroy(panelScaled);
+    if (panel) cairo_surface_destroy(panel);
+}
+
+double Gui::knobPos(int knob) const {
+    const int id = KPARAM[knob];
+    const double v = getParam(id);
+    return isGainParam(id) ? v + 5.0 : v;
+}
+
+int Gui::range() const { return oeq::rangeIndex(getParam(P_RANGE)); }
+
+double Gui::itemPos(int item) const {
+    if (item > 10) return (getParam(P_OUTPUT) + 24.0) / 48.0 * 10.0;
+    return knobPos(item);
+}
+
+int Gui::itemParam(int item) const { return item > 10 ? P_OUTPUT : KPARAM[item]; }
+
+void Gui::knobText(int knob, char* buf, unsigned long size) const {
+    if (!buf || size == 0) return;
+    const int id = KPARAM[knob];
+    const double v = getParam(id);
+    if (isGainParam(id)) {
+        const int r = range();
+        std::snprintf(buf, size, "%s  %+.1f dB  (knob %+.2f, range +/-%d dB)", KNAME[knob], oeq::gainDb(v / 5.0, r),
+                      v, RANGE_SPAN_DB[r]);
+    } else if (isMidFreqParam(id)) {
+        const double f = oeq::midFreq((id - 4) / 3, v / 10.0);
+        if (f >= 1000.0)
+            std::snprintf(buf, size, "%s  %.2f kHz", KNAME[knob], f / 1000.0);
+        else
+            std::snprintf(buf, size, "%s  %.0f Hz", KNAME[knob], f);
+    } else {
+        const double q = oeq::midQ(v / 10.0);
+        std::snprintf(buf, size, "%s  %.2f  (bandwidth %.2f octaves; left = broad, right = narrow)", KNAME[knob], q,
+                      oeq::octaves(q));
+    }
+}
+
+void Gui::setKnob(int knob, double pos) {
+    if (std::isnan(pos)) pos = 10.0;
+    pos = std::fmin(std::fmax(pos, 0.0), 10.0);
+    if (knob > 10) {
+        // Half-decibel steps, the output knob's detents.
+        setParam(P_OUTPUT, std::round((pos / 10.0 * 48.0 - 24.0) * 2.0) * 0.5);
+        return;
+    }
+    const int id = KPARAM[knob];
+    double v = std::round(pos * 100.0) / 100.0;
+    if (isGainParam(id)) {
+        v -= 5.0;
+        if (std::fabs(v) < DETENT) v = 0.0;
+    }
+    setParam(id, v);
+}
+
+void Gui::moveSwitch(int step) {
+    int n = range() + (step == 0 ? 1 : step);
+    if (n < 0) n = 0;
+    if (n > 2) n = 2;
+    setParam(P_RANGE, n);
+}
+
+int Gui::hitKnob(double x, double y) const {
+    const double s = panelScale();
+    const double px = x / s, py = y / s;
+    for (int k = 0; k < KNOB_COUNT; ++k) {
+        const double dx = px - OEQKNOB[k].x, dy = py - OEQKNOB[k].y;
+        if (dx * dx + dy * dy <= KNOB_HIT_R * KNOB_HIT_R) return k;
+    }
+    const double g = stripScale();
+    const double qx = x / g, qy = (y - PANEL_H * s) / g;
+    const double dx = qx - OUT_X, dy = qy - OUT_Y;
+    if (dx * dx + dy * dy <= OUT_HIT_R * OUT_HIT_R) return ITEM_OUTPUT;
+    return ITEM_NONE;
+}
+
+int Gui::hitBtn(double x, double y) const {
+    const double s = panelScale();
+    const double px = x / s, py = y / s;
+    for (int b = 0; b < BUTTON_COUNT; ++b) {
+        const ButtonPlace& p = OEQBTN[b];
+        if (std::fabs(px - p.x) <= p.w / 2 + BUTTON_HIT_MARGIN && std::fabs(py - p.y) <= p.h / 2 + BUTTON_HIT_MARGIN)
+            return ITEM_BUTTON0 + b;
+    }
+    const double dx = px - LED_X, dy = py - LED_Y;
+    if (dx * dx + dy * dy <= LED_HIT_R * LED_HIT_R) return ITEM_EQ_ON;
+    return ITEM_NONE;
+}
+
+}  // namespace oeqgui

@@ -1,0 +1,84 @@
+// The editor object: one per plug-in instance. It knows the layout, turns pointer
+// input into parameter writes and paints whole frames into any cairo context; it
+// reaches the plug-in only through the callbacks the window glue installs.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct _XDisplay;
+
+namespace oeqgui {
+
+class Gui {
+public:
+    Gui() = default;
+    ~Gui();
+    Gui(const Gui&) = delete;
+    Gui& operator=(const Gui&) = delete;
+
+    _XDisplay* display = nullptr;
+    unsigned long window = 0;  // X window id, 0 while there is none
+    unsigned long parent = 0;
+    cairo_surface_t* surface = nullptr;
+    cairo_surface_t* panel = nullptr;  // the decoded panel picture, 2000 × 240, RGB24
+    int32_t width = 0, height = 0;
+    std::function<double(int)> getParam;
+    std::function<void(int, double)> setParam;
+    std::function<std::string()> statusText;
+    std::function<void(int, bool)> gesture;
+    std::function<void(std::vector<double>&, std::vector<double>&)> curves;
+    std::vector<double> curveNow;
+    std::vector<double> curveFlat;
+    std::string curveKey;
+    int32_t dragKnob = -1;
+    double dragY = 0.0;
+    double dragPos = 0.0;
+    int32_t hover = -1;
+    bool tipShown = false;
+    double lastClickTime = 0.0;
+    int32_t lastClickKnob = -2;
+    cairo_surface_t* panelScaled = nullptr;
+    double panelScaledAt = 0.0;
+    std::string lastKey;
+
+    // Panel model.
+    double knobPos(int knob) const;
+    int range() const;
+    void knobText(int knob, char* buf, unsigned long size) const;
+    void setKnob(int knob, double pos);
+    void moveSwitch(int step);
+    int hitKnob(double x, double y) const;
+    int hitBtn(double x, double y) const;
+
+    // Painting.
+    void drawTo(cairo_t* cr);
+    // The one-line description of the dragged or hovered item; empty when there is none.
+    void describe(char* buf, unsigned long size) const;
+
+    // Pointer input in window pixels, as the pump dispatches it. Each returns whether
+    // the frame must be repainted.
+    bool onPress(double x, double y, unsigned long timeMs);
+    bool onRelease();
+    bool onWheel(bool up, double x, double y);
+    bool onMotion(double x, double y);
+    bool onLeave();
+    // The redraw key: everything a frame shows that can change between ticks.
+    void changeKey(char* buf, unsigned long size) const;
+
+    // Drains the window's X events and repaints when the key changed (X glue).
+    void pump();
+
+    // Scales of the two layout systems at the current width.
+    double panelScale() const { return width / 2000.0; }
+    double stripScale() const { return width / 1200.0; }
+    // Knob position and parameter of an item code (panel knob or output knob).
+    double itemPos(int item) const;
+    int itemParam(int item) const;
+};
+
+}  // namespace oeqgui

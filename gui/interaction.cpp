@@ -1,0 +1,135 @@
+// Pointer input: what a press, a wheel notch, a motion or leaving the window does to
+// the parameters and the editor's interaction state. Plain data in, no X here.
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+#include "gui/gui.h"
+#include "gui/layout.h"
+#include "platform/prefs.h"
+#include "plugin/params.h"
+
+namespace oeqgui {
+
+namespace {
+
+constexpr double DOUBLE_CLICK_S = 0.35;
+constexpr double WHEEL_STEP = 0.2;  // knob positions per notch
+// Full knob travel (10 positions) per pointer movement: 250 panel units on the
+// panel's knobs, 200 strip units on the output knob, at any editor size.
+constexpr double PANEL_DRAG = 10.0 / 250.0;
+constexpr double OUTPUT_DRAG = 10.0 / 200.0;
+
+// The selector a frequency button is one bit of.
+int buttonParam(int item) { return item <= ITEM_BUTTON0 + 1 ? P_LOW_FREQ : P_HIGH_FREQ; }
+
+// Snprintf into the key buffer, stopping quietly when it is full.
+void append(char* buf, unsigned long size, unsigned long& used, const char* fmt, ...)
+    __attribute__((format(printf, 4, 5)));
+void append(char* buf, unsigned long size, unsigned long& used, const char* fmt, ...) {
+    if (used + 1 >= size) return;
+    va_list ap;
+    va_start(ap, fmt);
+    const int n = std::vsnprintf(buf + used, size - used, fmt, ap);
+    va_end(ap);
+    if (n < 0) return;
+    used = std::min<unsigned long>(size - 1, used + static_cast<unsigned long>(n));
+}
+
+}  // namespace
+
+bool Gui::onPress(double x, double y, unsigned long timeMs) {
+    const double g = stripScale();
+    const double sx = x / g, sy = (y - PANEL_H * panelScale()) / g;
+
+    if (BAND_LIST_SWITCH_AREA.contains(sx, sy)) {
+        vmw::Prefs* p = vmw::prefs();
+        p->bands = !p->bands;
+        vmw::prefSave();
+        return true;
+    }
+    const int k = hitKnob(x, y);
+    if (k >= 0) {
+        const double t = timeMs / 1000.0;
+        if (k == lastClickKnob && t - lastClickTime < DOUBLE_CLICK_S) {
+            setKnob(k, 5.0);  // back to the middle: 0 dB on gains and the output
+        } else {
+            dragKnob = k;
+            dragY = y;
+            dragPos = itemPos(k);
+            if (gesture) gesture(itemParam(k), true);
+        }
+        tipShown = true;
+        lastClickTime = t;
+        lastClickKnob = k;
+        return true;
+    }
+    const int b = hitBtn(x, y);
+    if (b == ITEM_EQ_ON) {
+        setParam(P_EQ_ON, getParam(P_EQ_ON) <= 0.5 ? 1.0 : 0.0);
+        return true;
+    }
+    if (b >= ITEM_BUTTON0) {
+        // The two buttons of a band are the two bits of its frequency selector.
+        const int id = buttonParam(b);
+        const long code = std::lround(getParam(id));
+        setParam(id, static_cast<double>(code ^ (1L << ((b - ITEM_BUTTON0) & 1))));
+        return true;
+    }
+    if (RANGE_SWITCH_AREA.contains(sx, sy)) {
+        moveSwitch(sy < RANGE_SWITCH_MID_Y ? -1 : +1);
+        return true;
+    }
+    return false;
+}
+
+bool Gui::onRelease() {
+    if (dragKnob < 0) return false;
+    if (gesture) gesture(itemParam(dragKnob), false);
+    dragKnob = -1;
+    return true;
+}
+
+bool Gui::onWheel(bool up, double x, double y) {
+    const int k = hitKnob(x, y);
+    if (k >= 0) {
+        setKnob(k, itemPos(k) + (up ? WHEEL_STEP : -WHEEL_STEP));
+    } else {
+        const double g = stripScale();
+        if (RANGE_SWITCH_AREA.contains(x / g, (y - PANEL_H * panelScale()) / g)) moveSwitch(up ? -1 : +1);
+    }
+    return true;
+}
+
+bool Gui::onMotion(double x, double y) {
+    if (dragKnob >= 0) {
+        const double perPixel = dragKnob > 49 ? OUTPUT_DRAG / stripScale() : PANEL_DRAG / panelScale();
+        setKnob(dragKnob, dragPos + (dragY - y) * perPixel);
+        return true;
+    }
+    int item = hitKnob(x, y);
+    if (item < 0) item = hitBtn(x, y);
+    const bool changedItem = item != hover;
+    hover = item;
+    tipShown = hover >= 0;
+    return changedItem;
+}
+
+bool Gui::onLeave() {
+    const bool was = hover >= 0;
+    hover = -1;
+    if (dragKnob < 0) tipShown = false;
+    return was;
+}
+
+void Gui::changeKey(char* buf, unsigned long size) const {
+    if (!buf || size == 0) return;
+    buf[0] = '\0';
+    unsigned long used = 0;
+    for (int id = 0; id < PARAM_COUNT; ++id) append(buf, size, used, "%.4g|", getParam(id));
+    append(buf, size, used, "%d|%d|%d|%d", dragKnob, hover, tipShown ? 1 : 0, width);
+    if (statusText) append(buf, size, used, "%s", statusText().c_str());
+}
+
+}  // namespace oeqgui

@@ -1,0 +1,66 @@
+// Where everything on the editor sits. The panel picture and the live parts drawn
+// over it both read these tables, so a knob can never drift off its artwork.
+#pragma once
+
+#include <cstdint>
+
+// Panel units: the 2000 × 240 panel picture, scaled by width / 2000.
+constexpr double PANEL_W = 2000.0;
+constexpr double PANEL_H = 240.0;
+// Strip units: the 1200 × 450 area below the panel, scaled by width / 1200.
+constexpr double STRIP_W = 1200.0;
+constexpr double STRIP_H = 450.0;
+
+constexpr int KNOB_COUNT = 11;
+constexpr int BUTTON_COUNT = 5;
+
+struct KnobPlace {
+    double x, y, r;  // centre and radius, panel units
+};
+struct ButtonPlace {
+    double x, y, w, h;  // centre and size, panel units
+};
+
+// Panel knobs 0 … 10.
+extern const KnobPlace OEQKNOB[KNOB_COUNT];
+// Buttons 0 … 4: "60", "100", "12k", "8k", EQ ON. Table order is not left-to-right
+// order: the bit a button stands for follows the table.
+extern const ButtonPlace OEQBTN[BUTTON_COUNT];
+
+namespace oeqgui {
+
+extern const int32_t KPARAM[KNOB_COUNT];
+extern const char* const KNAME[KNOB_COUNT];
+
+// Item codes of everything clickable.
+constexpr int32_t ITEM_NONE = -1;
+constexpr int32_t ITEM_BUTTON0 = 40;  // 40 … 43 frequency buttons
+constexpr int32_t ITEM_EQ_ON = 44;    // the EQ ON button and its lamp
+constexpr int32_t ITEM_OUTPUT = 51;
+
+// The EQ ON lamp, panel units.
+constexpr double LED_X = 1772.0, LED_Y = 104.0, LED_HIT_R = 14.0;
+// The output knob, strip units.
+constexpr double OUT_X = 1130.0, OUT_Y = 72.0;
+// Capture radii: larger than what is drawn, so a knob is easy to grab.
+constexpr double KNOB_HIT_R = 39.0;
+constexpr double OUT_HIT_R = 32.0;
+// Margin of a button's hit rectangle beyond its face, panel units.
+constexpr double BUTTON_HIT_MARGIN = 3.0;
+
+// Strip rectangles the pump tests itself.
+struct StripRect {
+    double x0, x1, y0, y1;
+    bool contains(double x, double y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+};
+constexpr StripRect RANGE_SWITCH_AREA{38, 166, 26, 148};
+constexpr StripRect BAND_LIST_SWITCH_AREA{414, 531, 5, 27};
+// A click above this strip y on the range switch moves it up.
+constexpr double RANGE_SWITCH_MID_Y = 88.0;
+
+// Editor geometry: width-to-height 2000 : 990, widths 700 … 2600.
+constexpr double EDITOR_ASPECT_W = 2000.0, EDITOR_ASPECT_H = 990.0;
+constexpr double EDITOR_MIN_W = 700.0, EDITOR_MAX_W = 2600.0;
+constexpr double EDITOR_DEFAULT_W = 1400.0;
+
+}  // namespace oeqgui

@@ -1,0 +1,38 @@
+// An editor object wired to a plain parameter array instead of a plug-in: writes
+// are clamped like the plug-in's and every write and gesture edge is recorded.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "gui/gui.h"
+#include "plugin/params.h"
+
+struct EditorFixture {
+    struct Call {
+        std::string what;  // "set", "begin", "end"
+        int id;
+        double value;
+        bool operator==(const Call& o) const { return what == o.what && id == o.id && value == o.value; }
+    };
+
+    double values[PARAM_COUNT];
+    std::vector<Call> calls;
+    oeqgui::Gui gui;
+
+    explicit EditorFixture(int width = 1400) {
+        for (int i = 0; i < PARAM_COUNT; ++i) values[i] = PD[i].def;
+        gui.width = width;
+        gui.height = width * 990 / 2000;
+        gui.getParam = [this](int id) { return values[id]; };
+        gui.setParam = [this](int id, double v) {
+            values[id] = clampParam(id, v);
+            calls.push_back({"set", id, values[id]});
+        };
+        gui.gesture = [this](int id, bool begin) { calls.push_back({begin ? "begin" : "end", id, 0.0}); };
+    }
+    // Window pixels of a point given in panel or strip units.
+    double px(double panelX) const { return panelX * gui.width / 2000.0; }
+    double stripX(double x) const { return x * gui.width / 1200.0; }
+    double stripY(double y) const { return 240.0 * gui.width / 2000.0 + y * gui.width / 1200.0; }
+};

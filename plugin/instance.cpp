@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "dsp/controls.h"
+#include "platform/editor.h"
 #include "plugin/boundary.h"
 
 Plugin::Plugin() {
@@ -21,8 +22,12 @@ bool pl_init(const clap_plugin_t*) { return true; }
 void pl_destroy(const clap_plugin_t* plugin) {
     Plugin* p = self(plugin);
     if (!p) return;
-    // The editor closes itself before the record goes; queued editor records are
-    // discarded with the queue.
+    // The editor and its X connection go before the record; queued editor records
+    // are discarded with the queue.
+    try {
+        editorShutdown(*p);
+    } catch (...) {
+    }
     delete p;
 }
 
@@ -63,11 +68,9 @@ struct ExtEntry {
 
 const void* pl_ext(const clap_plugin_t*, const char* id) {
     if (!id) return nullptr;
-    // The editor and its timer answer null until they work as a whole: a host must
-    // never get a half-working table.
     static const ExtEntry EXTS[] = {
-        {CLAP_EXT_GUI, nullptr},
-        {CLAP_EXT_TIMER_SUPPORT, nullptr},
+        {CLAP_EXT_GUI, &EXT_GUI},
+        {CLAP_EXT_TIMER_SUPPORT, &EXT_TIMER},
         {CLAP_EXT_LATENCY, &EXT_LATENCY},
         {CLAP_EXT_PARAMS, &EXT_PARAMS},
         {CLAP_EXT_AUDIO_PORTS, &EXT_PORTS},

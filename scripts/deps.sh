@@ -23,6 +23,6 @@ oeq_install_packages() {
 }
 
 # What building the plug-in and the CLI needs.
-OEQ_BUILD_PACKAGES=(g++ make cmake pkg-config libsndfile1-dev)
+OEQ_BUILD_PACKAGES=(g++ make cmake pkg-config libsndfile1-dev libcairo2-dev libx11-dev libstb-dev fonts-dejavu-core)
 # What the test suite needs on top.
-OEQ_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev binutils locales)
+OEQ_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev binutils locales xvfb libxtst-dev)

@@ -23,6 +23,7 @@ int runInfo(const Args& args);
 int runRender(const Args& args);
 int runResponse(const Args& args);
 int runDemo(const Args& args);
+int runSnapshot(const Args& args);
 
 // The full usage text, built from the command table in main.cpp.
 void printUsage(std::FILE* to);

@@ -18,6 +18,10 @@ const Command COMMANDS[] = {
      "print the response curve (dB at 160 frequencies from 20 Hz to 20 kHz) of a setting", runResponse},
     {"demo", "[--plugin PATH] [--dir DIR]",
      "write a short test signal to DIR and render it through the plug-in with an audible setting", runDemo},
+    {"snapshot", "OUT.png [--width W] [--plugin PATH] [--set NAME=VALUE ...] [--state FILE]",
+     "paint one editor frame of a setting into a PNG image (W: 700 to 2600 pixels, default 1400);\n"
+     "      no X server needed",
+     runSnapshot},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // ostrel-eq render: a sound file through the plug-in, block by block, as a host would play it.
 
 #include "tools/cli/commands.h"
+#include "tools/cli/pending_file.h"
 #include "tools/cli/session.h"
 
 #include "host/audio.h"
@@ -60,45 +61,6 @@ bool sameFile(const std::string& a, const std::string& b) {
     struct stat x {}, y {};
     return a == b || (stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino);
 }
-
-// A file written under a temporary name beside its final one and renamed into place only when
-// complete, so that a failed render leaves no half-written file and keeps an older one intact.
-class PendingFile {
-public:
-    explicit PendingFile(const std::string& path) : path_(path) {
-        const size_t slash = path.rfind('/');
-        const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-        temp_ = dir + "." + path.substr(dir.size()) + ".XXXXXX";
-        fd_ = mkstemp(&temp_[0]);
-        if (fd_ < 0) throw runtimeFailure("cannot write " + path + ": " + std::strerror(errno));
-        // mkstemp makes the file private; the result should get the usual permissions.
-        const mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd_, 0666 & ~mask);
-    }
-    ~PendingFile() {
-        if (fd_ >= 0) close(fd_);
-        if (!committed_) unlink(temp_.c_str());
-    }
-    PendingFile(const PendingFile&) = delete;
-    PendingFile& operator=(const PendingFile&) = delete;
-
-    int fd() const { return fd_; }
-    const std::string& path() const { return path_; }
-
-    void commit() {
-        const int rc = close(fd_);
-        fd_ = -1;
-        if (rc != 0 || std::rename(temp_.c_str(), path_.c_str()) != 0)
-            throw runtimeFailure("cannot write " + path_ + ": " + std::strerror(errno));
-        committed_ = true;
-    }
-
-private:
-    std::string path_, temp_;
-    int fd_ = -1;
-    bool committed_ = false;
-};
 
 struct SndFile {
     SNDFILE* f;

@@ -9,17 +9,6 @@
 
 namespace oeqcli {
 
-namespace {
-
-// The parameter values as the plug-in's processing reads them.
-oeq::Setting settingOf(const oeqhost::Instance& inst) {
-    double v[PARAM_COUNT];
-    for (int id = 0; id < PARAM_COUNT; ++id) v[id] = inst.paramValue(static_cast<clap_id>(id));
-    return settingFromValues(v);
-}
-
-}  // namespace
-
 int runResponse(const Args& args) {
     try {
         PluginOptions po;
@@ -38,7 +27,9 @@ int runResponse(const Args& args) {
         Session session(pluginPath(po.plugin));
         applySettings(session.instance(), po);
         double db[oeq::RESPONSE_POINTS];
-        oeq::responseCurve(settingOf(session.instance()), db);
+        double v[PARAM_COUNT];
+        paramValues(session.instance(), v);
+        oeq::responseCurve(settingFromValues(v), db);
 
         if (csv)
             std::printf("frequency_hz,response_db\n");

@@ -145,4 +145,8 @@ void applySettings(oeqhost::Instance& inst, const PluginOptions& o) {
     params->flush(inst.plugin(), events.list(), ignored.list());
 }
 
+void paramValues(const oeqhost::Instance& inst, double (&v)[16]) {
+    for (int id = 0; id < 16; ++id) v[id] = inst.paramValue(static_cast<clap_id>(id));
+}
+
 }  // namespace oeqcli

@@ -69,4 +69,7 @@ std::string pluginPath(const std::string& option);
 // one of its choices nor a number is a badArgument failure.
 void applySettings(oeqhost::Instance& inst, const PluginOptions& o);
 
+// The sixteen parameter values as the plug-in holds them.
+void paramValues(const oeqhost::Instance& inst, double (&v)[16]);
+
 }  // namespace oeqcli

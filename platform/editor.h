@@ -1,0 +1,22 @@
+// The editor window glue shared by the GUI extension, the timer tick and the
+// plug-in's destroy.
+#pragma once
+
+#include "plugin/clap.h"
+
+struct Plugin;
+namespace oeqgui {
+class Gui;
+}
+
+extern const clap_plugin_gui_t EXT_GUI;
+extern const clap_plugin_timer_support_t EXT_TIMER;
+
+// Paints one whole frame off-screen and shows it in a single step.
+void presentFrame(oeqgui::Gui& gui);
+// The editor's part of the plug-in's destroy: timer, window, editor object and the
+// instance's X connection.
+void editorShutdown(Plugin& p);
+// Builds the status line from the processing figures and publishes it when its
+// rate or idle part changed, or every 15th tick for the CPU figure alone.
+void updateStatus(Plugin& p);

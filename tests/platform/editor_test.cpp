@@ -1,0 +1,349 @@
+// The editor through the CLAP GUI extension, in a real X server: the window's life
+// in a host window, pointer input through XTest, and what reaches the host.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/events.h"
+#include "host/host.h"
+#include "host/instance.h"
+#include "host/module.h"
+#include "host/x11.h"
+#include "tests/support/xserver.h"
+
+namespace {
+
+static auto* const xserver = oeqtest::installXServerEnvironment();
+
+// Fresh preferences for every run: the band list switch writes the file.
+struct PrivateConfig {
+    std::string dir;
+    PrivateConfig() {
+        char t[] = "/tmp/oeq-editor-XXXXXX";
+        dir = mkdtemp(t);
+        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    }
+    ~PrivateConfig() { std::system(("rm -rf " + dir).c_str()); }
+};
+static PrivateConfig config;
+
+struct HostEvent {
+    int type;  // CLAP_EVENT_PARAM_VALUE, _GESTURE_BEGIN, _GESTURE_END
+    clap_id param;
+    double value;
+    bool operator==(const HostEvent& o) const { return type == o.type && param == o.param && value == o.value; }
+};
+std::ostream& operator<<(std::ostream& os, const HostEvent& e) {
+    return os << "{" << e.type << "," << e.param << "," << e.value << "}";
+}
+const int VAL = CLAP_EVENT_PARAM_VALUE, BEGIN = CLAP_EVENT_PARAM_GESTURE_BEGIN, END = CLAP_EVENT_PARAM_GESTURE_END;
+
+class Editor : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string error;
+        module_ = oeqhost::Module::load(OEQ_PLUGIN_PATH, error);
+        ASSERT_TRUE(module_) << error;
+    }
+    static void TearDownTestSuite() { module_.reset(); }
+
+    void SetUp() override { make({}); }
+
+    void make(oeqhost::Host::Options options) {
+        inst.reset();
+        host = std::make_unique<oeqhost::Host>(options);
+        inst = std::make_unique<oeqhost::Instance>(*module_, *host);
+        ASSERT_TRUE(inst->ok());
+        plugin = inst->plugin();
+        gui = inst->ext<clap_plugin_gui_t>(CLAP_EXT_GUI);
+        ASSERT_NE(gui, nullptr);
+    }
+
+    // create + set_parent(host window) + show, the usual opening sequence.
+    Window open() {
+        EXPECT_TRUE(gui->create(plugin, CLAP_WINDOW_API_X11, false));
+        clap_window_t w{CLAP_WINDOW_API_X11, {}};
+        w.x11 = parent.id();
+        EXPECT_TRUE(gui->set_parent(plugin, &w));
+        EXPECT_TRUE(gui->show(plugin));
+        const auto kids = oeqhost::children(parent.display(), parent.id());
+        EXPECT_EQ(kids.size(), 1u);
+        const Window child = kids.empty() ? 0 : kids[0];
+        ticksUntil([&] { return oeqhost::windowInfo(parent.display(), child).mapped; });
+        return child;
+    }
+
+    // Timer ticks until the condition holds, as a host's timer would fire; X input
+    // reaches the plug-in's own connection a moment after the test sends it.
+    bool ticksUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 200; ++i) {
+            host->fireTimers(plugin);
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    void ticks(int n) {
+        for (int i = 0; i < n; ++i) {
+            host->fireTimers(plugin);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    // What the editor sent the host since the last call, through params flush.
+    std::vector<HostEvent> hostEvents() {
+        oeqhost::InputEvents in;
+        oeqhost::OutputEvents out;
+        inst->ext<clap_plugin_params_t>(CLAP_EXT_PARAMS)->flush(plugin, in.list(), out.list());
+        std::vector<HostEvent> evs;
+        for (const auto& r : out.records()) evs.push_back({r.type, r.param, r.type == VAL ? r.value : 0.0});
+        return evs;
+    }
+    double value(clap_id id) const { return inst->paramValue(id); }
+
+    // Window pixels of panel and strip points at the default width of 1400.
+    static int px(double panel) { return static_cast<int>(std::lround(panel * 0.7)); }
+    static int sx(double strip) { return static_cast<int>(std::lround(strip * 1400 / 1200.0)); }
+    static int sy(double strip) { return static_cast<int>(std::lround(168 + strip * 1400 / 1200.0)); }
+
+    void click(Window w, int x, int y) {
+        oeqhost::pointerTo(parent.display(), w, x, y);
+        oeqhost::buttonPress(parent.display(), 1);
+        oeqhost::buttonRelease(parent.display(), 1);
+    }
+
+    oeqhost::ParentWindow parent{1600, 900};
+    std::unique_ptr<oeqhost::Host> host;
+    std::unique_ptr<oeqhost::Instance> inst;
+    const clap_plugin_t* plugin = nullptr;
+    const clap_plugin_gui_t* gui = nullptr;
+
+private:
+    static inline std::unique_ptr<oeqhost::Module> module_;
+};
+
+TEST_F(Editor, SizesAndApis) {
+    struct Api {
+        const char* api;
+        bool floating, ok;
+    };
+    for (const Api& a : {Api{"x11", false, true}, Api{"x11", true, false}, Api{"wayland", false, false},
+                         Api{"cocoa", false, false}})
+        EXPECT_EQ(gui->is_api_supported(plugin, a.api, a.floating), a.ok) << a.api << a.floating;
+    EXPECT_FALSE(gui->is_api_supported(plugin, nullptr, false));
+    EXPECT_FALSE(gui->create(plugin, "wayland", false));
+    EXPECT_FALSE(gui->create(plugin, "x11", true));
+
+    struct Adjust {
+        uint32_t w, h, wantW, wantH;
+    };
+    for (const Adjust& a : {Adjust{5000, 1, 2600, 1287}, Adjust{100, 9999, 700, 347}, Adjust{1400, 0, 1400, 693}}) {
+        uint32_t w = a.w, h = a.h;
+        EXPECT_TRUE(gui->adjust_size(plugin, &w, &h));
+        EXPECT_EQ(w, a.wantW);
+        EXPECT_EQ(h, a.wantH);
+    }
+    clap_gui_resize_hints_t hints{};
+    ASSERT_TRUE(gui->get_resize_hints(plugin, &hints));
+    EXPECT_TRUE(hints.can_resize_horizontally && hints.can_resize_vertically && hints.preserve_aspect_ratio);
+    EXPECT_EQ(hints.aspect_ratio_width, 2000u);
+    EXPECT_EQ(hints.aspect_ratio_height, 990u);
+    EXPECT_FALSE(gui->set_scale(plugin, 2.0));
+    EXPECT_FALSE(gui->show(plugin));  // no editor yet
+    EXPECT_FALSE(gui->hide(plugin));
+    clap_window_t w{CLAP_WINDOW_API_X11, {}};
+    EXPECT_FALSE(gui->set_parent(plugin, &w));
+}
+
+TEST_F(Editor, WindowLifecycleInAHostWindow) {
+    Display* d = parent.display();
+    ASSERT_TRUE(gui->create(plugin, CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE(gui->create(plugin, CLAP_WINDOW_API_X11, false));  // a second create changes nothing
+    EXPECT_EQ(host->timers().size(), 1u);
+    EXPECT_EQ(host->timers().begin()->second, 33u);
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(gui->get_size(plugin, &w, &h));
+    EXPECT_EQ(w, 1400u);
+    EXPECT_EQ(h, 693u);
+
+    clap_window_t win{CLAP_WINDOW_API_X11, {}};
+    win.x11 = parent.id();
+    ASSERT_TRUE(gui->set_parent(plugin, &win));
+    ASSERT_TRUE(gui->set_parent(plugin, &win));  // replaces the first window
+    auto kids = oeqhost::children(d, parent.id());
+    ASSERT_EQ(kids.size(), 1u);
+    auto info = oeqhost::windowInfo(d, kids[0]);
+    EXPECT_FALSE(info.mapped);
+    EXPECT_EQ(info.width, 1400);
+    EXPECT_EQ(info.height, 693);
+
+    ASSERT_TRUE(gui->show(plugin));
+    EXPECT_TRUE(ticksUntil([&] { return oeqhost::windowInfo(d, kids[0]).mapped; }));
+    ASSERT_TRUE(gui->set_size(plugin, 1000, 400));  // taken as given
+    ASSERT_TRUE(gui->get_size(plugin, &w, &h));
+    EXPECT_EQ(w, 1000u);
+    EXPECT_EQ(h, 400u);
+    info = oeqhost::windowInfo(d, kids[0]);
+    EXPECT_EQ(info.width, 1000);
+    EXPECT_EQ(info.height, 400);
+    ASSERT_TRUE(gui->hide(plugin));
+    EXPECT_TRUE(ticksUntil([&] { return !oeqhost::windowInfo(d, kids[0]).mapped; }));
+
+    gui->destroy(plugin);
+    EXPECT_TRUE(host->timers().empty());
+    EXPECT_TRUE(oeqhost::children(d, parent.id()).empty());
+    EXPECT_FALSE(gui->show(plugin));
+
+    // Opened again on the same connection, this time under the root window.
+    ASSERT_TRUE(gui->create(plugin, CLAP_WINDOW_API_X11, false));
+    EXPECT_EQ(host->timers().size(), 1u);
+    clap_window_t none{CLAP_WINDOW_API_X11, {}};
+    none.x11 = 0;
+    ASSERT_TRUE(gui->set_parent(plugin, &none));
+    EXPECT_TRUE(oeqhost::children(d, parent.id()).empty());
+    const auto roots = oeqhost::children(d, DefaultRootWindow(d));
+    bool found = false;
+    for (Window r : roots) found |= oeqhost::windowInfo(d, r).width == 1000 && r != parent.id();
+    EXPECT_TRUE(found);
+    gui->destroy(plugin);
+}
+
+TEST_F(Editor, WindowDestroyedFromOutside) {
+    const Window child = open();
+    oeqhost::destroyWindow(parent.display(), child);
+    ticks(5);  // the pump notices and stops painting; nothing breaks
+    EXPECT_TRUE(oeqhost::children(parent.display(), parent.id()).empty());
+    EXPECT_TRUE(gui->show(plugin));
+    clap_window_t w{CLAP_WINDOW_API_X11, {}};
+    w.x11 = parent.id();
+    ASSERT_TRUE(gui->set_parent(plugin, &w));
+    ASSERT_TRUE(gui->show(plugin));
+    EXPECT_EQ(oeqhost::children(parent.display(), parent.id()).size(), 1u);
+    ticks(3);
+}
+
+TEST_F(Editor, PointerInputReachesTheHostAsGestures) {
+    const Window w = open();
+    Display* d = parent.display();
+    hostEvents();
+
+    // A drag on MID 1 FREQ: 70 pixels up at 0.7 px per panel unit is 100 panel units,
+    // four knob positions.
+    oeqhost::pointerTo(d, w, px(656), px(140));
+    oeqhost::buttonPress(d, 1);
+    ASSERT_TRUE(ticksUntil([&] { return host->flushRequests.load() > 0; }));
+    for (int dy = 10; dy <= 70; dy += 10) {
+        oeqhost::pointerTo(d, w, px(656), px(140) - dy);
+        ticksUntil([&] { return std::fabs(value(4) - (5 + dy * 0.04 / 0.7)) < 0.006; });
+    }
+    oeqhost::buttonRelease(d, 1);
+    ticks(3);
+    EXPECT_NEAR(value(4), 9.0, 1e-9);
+    auto evs = hostEvents();
+    ASSERT_GE(evs.size(), 3u);
+    EXPECT_EQ(evs.front(), (HostEvent{BEGIN, 4, 0}));
+    EXPECT_EQ(evs.back(), (HostEvent{END, 4, 0}));
+    double last = 5.0;
+    for (size_t i = 1; i + 1 < evs.size(); ++i) {
+        EXPECT_EQ(evs[i].type, VAL);
+        EXPECT_GT(evs[i].value, last);  // in order, each one higher
+        last = evs[i].value;
+    }
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        clap_id param;
+        double after;
+    };
+    const Step steps[] = {
+        {"wheel up on MID 2 Q", [&] { oeqhost::pointerTo(d, w, px(912), px(140)); oeqhost::scroll(d, true); }, 6, 5.2},
+        {"double click on MID 1 FREQ",
+         [&] {
+             std::this_thread::sleep_for(std::chrono::milliseconds(400));  // not a double click with the drag
+             click(w, px(656), px(140));
+             click(w, px(656), px(140));
+         },
+         4, 5.0},
+        {"EQ ON button", [&] { click(w, px(1772), px(166)); }, 13, 0.0},
+        {"EQ ON lamp", [&] { click(w, px(1772), px(104)); }, 13, 1.0},
+        {"60 button", [&] { click(w, px(294), px(150)); }, 1, 1.0},
+        {"12k button", [&] { click(w, px(1652), px(150)); }, 12, 1.0},
+        {"upper half of the range switch", [&] { click(w, sx(70), sy(60)); }, 14, 0.0},
+        {"output knob wheel down", [&] { oeqhost::pointerTo(d, w, sx(1130), sy(72)); oeqhost::scroll(d, false); },
+         15, -1.0},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        EXPECT_TRUE(ticksUntil([&] { return value(s.param) == s.after; })) << s.what << ": " << value(s.param);
+        const auto got = hostEvents();
+        ASSERT_FALSE(got.empty()) << s.what;
+        EXPECT_EQ(got.back(), (HostEvent{END, s.param, 0})) << s.what;
+        EXPECT_EQ(got[got.size() - 2], (HostEvent{VAL, s.param, s.after})) << s.what;
+    }
+
+    // The band list switch is a preference, not a parameter.
+    oeqhost::pointerTo(d, w, sx(470), sy(16));
+    click(w, sx(470), sy(16));
+    ticks(5);
+    EXPECT_TRUE(hostEvents().empty());
+
+    // The embedded window as the user sees it.
+    const std::string shot = std::string(OEQ_TEST_OUTPUT_DIR) + "/editor_embedded.png";
+    ASSERT_TRUE(oeqhost::grabPng(d, w, shot)) << shot;
+}
+
+TEST_F(Editor, ClosedInTheMiddleOfADrag) {
+    const Window w = open();
+    hostEvents();
+    oeqhost::pointerTo(parent.display(), w, px(228), px(140));
+    oeqhost::buttonPress(parent.display(), 1);
+    ASSERT_TRUE(ticksUntil([&] { return host->flushRequests.load() > 0; }));
+    const int flushes = host->flushRequests.load();
+    gui->destroy(plugin);
+    EXPECT_GT(host->flushRequests.load(), flushes);
+    EXPECT_EQ(hostEvents(), (std::vector<HostEvent>{{BEGIN, 0, 0}, {END, 0, 0}}));
+    oeqhost::buttonRelease(parent.display(), 1);
+    inst.reset();  // the plug-in's destroy adds nothing further
+}
+
+TEST_F(Editor, HostWithoutTimerSupport) {
+    oeqhost::Host::Options o;
+    o.timerSupport = false;
+    make(o);
+    open();
+    EXPECT_TRUE(host->timers().empty());
+    ASSERT_TRUE(gui->set_size(plugin, 1200, 594));
+    gui->destroy(plugin);
+}
+
+TEST_F(Editor, NoXServerLeavesTheHostUnaffected) {
+    const char* saved = std::getenv("DISPLAY");
+    const std::string keep = saved ? saved : "";
+    for (const char* display : {static_cast<const char*>(nullptr), ":9999"}) {
+        if (display)
+            setenv("DISPLAY", display, 1);
+        else
+            unsetenv("DISPLAY");
+        make({});
+        EXPECT_FALSE(gui->create(plugin, CLAP_WINDOW_API_X11, false));
+        EXPECT_TRUE(host->timers().empty());
+        clap_window_t w{CLAP_WINDOW_API_X11, {}};
+        EXPECT_FALSE(gui->set_parent(plugin, &w));
+        EXPECT_FALSE(gui->show(plugin));
+        gui->destroy(plugin);
+        // Parameters and processing carry on.
+        ASSERT_TRUE(inst->activate(48000, 1, 256));
+        EXPECT_EQ(inst->latency(), 63u);
+    }
+    setenv("DISPLAY", keep.c_str(), 1);
+}
+
+}  // namespace

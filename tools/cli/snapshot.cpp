@@ -1,0 +1,103 @@
+// ostrel-eq snapshot: one editor frame painted into an image and saved as PNG. The
+// editor object paints into any cairo surface, so no X server is needed.
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "dsp/response.h"
+#include "gui/gui.h"
+#include "gui/layout.h"
+#include "gui/panel_image.h"
+#include "plugin/params.h"
+#include "tools/cli/commands.h"
+#include "tools/cli/pending_file.h"
+#include "tools/cli/session.h"
+
+namespace oeqcli {
+
+namespace {
+
+cairo_status_t writeToFd(void* closure, const unsigned char* data, unsigned int length) {
+    const int fd = *static_cast<int*>(closure);
+    while (length > 0) {
+        const ssize_t n = write(fd, data, length);
+        if (n <= 0) return CAIRO_STATUS_WRITE_ERROR;
+        data += n;
+        length -= static_cast<unsigned int>(n);
+    }
+    return CAIRO_STATUS_SUCCESS;
+}
+
+int parseWidth(const std::string& text) {
+    char* end = nullptr;
+    const long w = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || w < oeqgui::EDITOR_MIN_W || w > oeqgui::EDITOR_MAX_W)
+        throw usageFailure("--width takes a whole number of pixels from 700 to 2600, not '" + text + "'");
+    return static_cast<int>(w);
+}
+
+}  // namespace
+
+int runSnapshot(const Args& args) {
+    try {
+        PluginOptions po;
+        int width = static_cast<int>(oeqgui::EDITOR_DEFAULT_W);
+        std::string out, value;
+        for (size_t i = 0; i < args.size(); ++i) {
+            const std::string& a = args[i];
+            if (a == "--help" || a == "-h") {
+                printUsage(stdout);
+                return EXIT_OK;
+            }
+            if (optionValue(args, i, "--width", value))
+                width = parseWidth(value);
+            else if (takePluginOption(args, i, po))
+                continue;
+            else if (!a.empty() && a[0] == '-')
+                throw usageFailure("unknown option '" + a + "'");
+            else if (out.empty())
+                out = a;
+            else
+                throw usageFailure("more than one output file given");
+        }
+        if (out.empty()) throw usageFailure("snapshot needs an output file OUT.png");
+
+        // The plug-in parses and clamps the settings; the frame shows what it holds.
+        Session session(pluginPath(po.plugin));
+        applySettings(session.instance(), po);
+        double values[PARAM_COUNT];
+        paramValues(session.instance(), values);
+
+        oeqgui::Gui gui;
+        gui.width = width;
+        gui.height = static_cast<int32_t>(std::lround(width * oeqgui::EDITOR_ASPECT_H / oeqgui::EDITOR_ASPECT_W));
+        gui.getParam = [&values](int id) { return id >= 0 && id < PARAM_COUNT ? values[id] : 0.0; };
+        gui.setParam = [](int, double) {};
+        gui.curves = [&values](std::vector<double>& now, std::vector<double>& flat) {
+            oeq::responseCurves(settingFromValues(values), now, flat);
+        };
+        gui.panel = oeqgui::decodePanel();
+
+        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, gui.width, gui.height);
+        cairo_t* cr = cairo_create(image);
+        gui.drawTo(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(image);
+
+        PendingFile file(out);
+        int fd = file.fd();
+        const cairo_status_t status = cairo_surface_write_to_png_stream(image, writeToFd, &fd);
+        cairo_surface_destroy(image);
+        if (status != CAIRO_STATUS_SUCCESS)
+            throw runtimeFailure("cannot write " + out + ": " + cairo_status_to_string(status));
+        file.commit();
+        std::fprintf(stderr, "wrote %s (%d x %d)\n", out.c_str(), gui.width, gui.height);
+        return EXIT_OK;
+    } catch (Failure& f) {
+        f.message = "snapshot: " + f.message;
+        return report(f);
+    }
+}
+
+}  // namespace oeqcli

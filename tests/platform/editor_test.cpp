@@ -320,6 +320,9 @@ TEST_F(Editor, HostWithoutTimerSupport) {
     make(o);
     open();
     EXPECT_TRUE(host->timers().empty());
+    // Sizes are taken as given, even ones no window can have; the server's refusal is
+    // dropped on our connection.
+    ASSERT_TRUE(gui->set_size(plugin, 0, 0));
     ASSERT_TRUE(gui->set_size(plugin, 1200, 594));
     gui->destroy(plugin);
 }

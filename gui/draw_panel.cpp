@@ -7,6 +7,7 @@
 #include "gui/draw.h"
 #include "gui/gui.h"
 #include "gui/layout.h"
+#include "gui/panel_scale.h"
 #include "gui/paint.h"
 #include "platform/prefs.h"
 #include "plugin/params.h"
@@ -26,14 +27,7 @@ void paintPicture(cairo_t* cr, Gui& gui, double s) {
     if (!gui.panel) return;
     if (!gui.panelScaled || gui.panelScaledAt != s) {
         if (gui.panelScaled) cairo_surface_destroy(gui.panelScaled);
-        gui.panelScaled = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(std::ceil(PANEL_W * s)),
-                                                     static_cast<int>(std::ceil(PANEL_H * s)));
-        cairo_t* pc = cairo_create(gui.panelScaled);
-        cairo_scale(pc, s, s);
-        cairo_set_source_surface(pc, gui.panel, 0, 0);
-        cairo_rectangle(pc, 0, 0, PANEL_W, PANEL_H);
-        cairo_fill(pc);
-        cairo_destroy(pc);
+        gui.panelScaled = scalePicture(gui.panel, s);
         gui.panelScaledAt = s;
     }
     cairo_set_source_surface(cr, gui.panelScaled, 0, 0);

@@ -1,0 +1,207 @@
+// The two threads a host runs the plug-in on, at the same time: an audio thread that
+// processes without pause, and the main thread with the editor's edits, parameter
+// flushes and state loads and saves. Meant to run under ThreadSanitizer as well.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/audio.h"
+#include "host/events.h"
+#include "host/host.h"
+#include "host/process.h"
+#include "host/streams.h"
+#include "plugin/editor_queue.h"
+#include "tests/plugin/internal.h"
+
+namespace {
+
+constexpr double RATE = 48000;
+constexpr uint32_t MAX_BLOCK = 256;
+
+// A host's audio thread: process calls back to back with noise in and the output events
+// collected, until stopped. `hostLock` is the host's own serialisation of process and
+// flush, which CLAP never runs at the same time.
+class AudioThread {
+public:
+    AudioThread(oeqhost::Host& host, const clap_plugin_t* plugin, std::mutex& hostLock,
+                std::vector<oeqhost::OutputEvents::Rec>& seen)
+        : host_(host), plugin_(plugin), hostLock_(hostLock), seen_(seen) {
+        thread_ = std::thread([this] { run(); });
+        // Edits only start once blocks are running.
+        while (blocks_.load() < 2) std::this_thread::yield();
+    }
+    ~AudioThread() { stop(); }
+
+    void stop() {
+        if (!thread_.joinable()) return;
+        stop_.store(true);
+        thread_.join();
+    }
+    long blocks() const { return blocks_.load(); }
+    bool allFinite() const { return finite_.load(); }
+
+private:
+    void run() {
+        oeqhost::Host::AudioThreadScope scope(host_);
+        plugin_->start_processing(plugin_);
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+        oeqhost::AudioBuffer in(2, MAX_BLOCK), out(2, MAX_BLOCK);
+        oeqhost::OutputEvents events;
+        while (!stop_.load()) {
+            const uint32_t n = 32 + rng() % (MAX_BLOCK - 31);
+            for (uint32_t c = 0; c < 2; ++c)
+                for (uint32_t i = 0; i < n; ++i) in.f32(c)[i] = noise(rng);
+            {
+                std::lock_guard<std::mutex> lock(hostLock_);
+                events.clear();
+                oeqhost::process(plugin_, &in, &out, n, nullptr, &events);
+                const auto recs = events.records();
+                seen_.insert(seen_.end(), recs.begin(), recs.end());
+            }
+            for (uint32_t c = 0; c < 2; ++c)
+                for (uint32_t i = 0; i < n; ++i)
+                    if (!std::isfinite(out.f32(c)[i])) finite_.store(false);
+            blocks_.fetch_add(1);
+        }
+        plugin_->stop_processing(plugin_);
+    }
+
+    oeqhost::Host& host_;
+    const clap_plugin_t* plugin_;
+    std::mutex& hostLock_;
+    std::vector<oeqhost::OutputEvents::Rec>& seen_;
+    std::atomic<bool> stop_{false};
+    std::atomic<long> blocks_{0};
+    std::atomic<bool> finite_{true};
+    std::thread thread_;
+};
+
+// The editor's edits from the main thread while the audio thread drains them into its
+// output events: the host must see every gesture closed, each parameter's values in the
+// order they were made, and the store must end at the last edit.
+TEST(Threading, EditorEditsWhileProcessing) {
+    oeqhost::Host host;
+    LocalInstance inst(host.clap());
+    Plugin& p = *inst.rec;
+    const auto* params = static_cast<const clap_plugin_params_t*>(inst.plugin->get_extension(inst.plugin, CLAP_EXT_PARAMS));
+    ASSERT_TRUE(inst.plugin->activate(inst.plugin, RATE, 1, MAX_BLOCK));
+
+    std::mutex hostLock;
+    std::vector<oeqhost::OutputEvents::Rec> seen;
+    std::map<clap_id, std::vector<double>> made;  // per parameter, the values edits changed it to
+    {
+        AudioThread audio(host, inst.plugin, hostLock, seen);
+        std::mt19937 rng(11);
+        // Enough edits, and enough blocks that many of them fell between edits.
+        for (int i = 0; i < 6000 || audio.blocks() < 1000; ++i) {
+            const int id = static_cast<int>(rng() % PARAM_COUNT);
+            const int what = static_cast<int>(rng() % 10);
+            if (what == 0) {
+                editorGesture(p, id, true);
+            } else if (what == 1) {
+                editorGesture(p, id, false);
+            } else if (what == 2) {
+                // The host flushes between blocks, never during one.
+                std::lock_guard<std::mutex> lock(hostLock);
+                oeqhost::InputEvents in;
+                oeqhost::OutputEvents out;
+                params->flush(inst.plugin, in.list(), out.list());
+                const auto recs = out.records();
+                seen.insert(seen.end(), recs.begin(), recs.end());
+            } else {
+                const ParamDesc& d = PD[id];
+                // A little beyond the range sometimes: the editor clamps.
+                const double v = d.min - 1 + (d.max - d.min + 2) * (rng() % 1001) / 1000.0;
+                const double stored = clampParam(id, v);
+                if (stored != p.values[id].load()) made[static_cast<clap_id>(id)].push_back(stored);
+                editorSetParam(p, id, v);
+            }
+            if (i % 64 == 0) std::this_thread::yield();
+        }
+        editorEndOpenGesture(p);
+        audio.stop();
+        EXPECT_TRUE(audio.allFinite());
+    }
+    // The final drain, as a host flushes after the last request.
+    oeqhost::InputEvents in;
+    oeqhost::OutputEvents out;
+    params->flush(inst.plugin, in.list(), out.list());
+    const auto rest = out.records();
+    seen.insert(seen.end(), rest.begin(), rest.end());
+
+    std::map<clap_id, bool> open;
+    std::map<clap_id, std::vector<double>> arrived;
+    for (const auto& r : seen) {
+        ASSERT_LT(r.param, static_cast<clap_id>(PARAM_COUNT));
+        if (r.type == CLAP_EVENT_PARAM_GESTURE_BEGIN) {
+            EXPECT_FALSE(open[r.param]) << "second begin for " << r.param;
+            open[r.param] = true;
+        } else if (r.type == CLAP_EVENT_PARAM_GESTURE_END) {
+            EXPECT_TRUE(open[r.param]) << "end without begin for " << r.param;
+            open[r.param] = false;
+        } else {
+            ASSERT_EQ(r.type, CLAP_EVENT_PARAM_VALUE);
+            EXPECT_TRUE(open[r.param]) << "value outside a gesture for " << r.param;
+            arrived[r.param].push_back(r.value);
+        }
+    }
+    for (const auto& o : open) EXPECT_FALSE(o.second) << "gesture of " << o.first << " never ended";
+    for (clap_id id = 0; id < PARAM_COUNT; ++id) {
+        EXPECT_EQ(arrived[id], made[id]) << "parameter " << id;
+        EXPECT_EQ(p.values[id].load(), made[id].empty() ? PD[id].def : made[id].back()) << "parameter " << id;
+    }
+    EXPECT_TRUE(host.threadViolations().empty());
+}
+
+// A saved text for the given values, as the plug-in writes it.
+std::string stateText(const double* values) {
+    std::string text;
+    char line[64];
+    for (int id = 0; id < PARAM_COUNT; ++id) {
+        std::snprintf(line, sizeof line, "%d=%.17g\n", id, values[id]);
+        text += line;
+    }
+    return text;
+}
+
+// State loads and saves on the main thread while the audio thread picks the loaded
+// values up block by block: each load reads back as loaded.
+TEST(Threading, StateLoadsAndSavesWhileProcessing) {
+    oeqhost::Host host;
+    LocalInstance inst(host.clap());
+    const auto* state = static_cast<const clap_plugin_state_t*>(inst.plugin->get_extension(inst.plugin, CLAP_EXT_STATE));
+    ASSERT_TRUE(inst.plugin->activate(inst.plugin, RATE, 1, MAX_BLOCK));
+
+    std::mutex hostLock;
+    std::vector<oeqhost::OutputEvents::Rec> seen;
+    AudioThread audio(host, inst.plugin, hostLock, seen);
+    std::mt19937 rng(5);
+    for (int i = 0; i < 1500 || audio.blocks() < 1000; ++i) {
+        double v[PARAM_COUNT];
+        for (int id = 0; id < PARAM_COUNT; ++id) {
+            const ParamDesc& d = PD[id];
+            v[id] = d.min + (d.max - d.min) * (rng() % 100001) / 100000.0;
+        }
+        const std::string text = stateText(v);
+        oeqhost::IStream is(text, 1 + rng() % 300);
+        ASSERT_TRUE(state->load(inst.plugin, is.stream()));
+        oeqhost::OStream os(1 + rng() % 300);
+        ASSERT_TRUE(state->save(inst.plugin, os.stream()));
+        ASSERT_EQ(os.data, text) << "load " << i;
+        if (i % 16 == 0) std::this_thread::yield();
+    }
+    audio.stop();
+    EXPECT_TRUE(audio.allFinite());
+    EXPECT_TRUE(seen.empty());  // no edits, so nothing for the host
+}
+
+}  // namespace

@@ -1,12 +1,43 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need, builds, and runs the whole suite.
+# Installs what the build and the tests need, builds, and runs every test:
+#   1. the whole suite (build/);
+#   2. the whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/);
+#   3. the threading tests under ThreadSanitizer (build-tsan/);
+#   4. a short run of every fuzz target over its corpus (build-fuzz/, clang + libFuzzer).
+# --quick runs step 1 only.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
 
-oeq_install_packages "${OEQ_BUILD_PACKAGES[@]}" "${OEQ_TEST_PACKAGES[@]}"
+quick=0
+case "${1:-}" in
+    --quick) quick=1 ;;
+    "") ;;
+    *) echo "usage: ./test.sh [--quick]" >&2; exit 2 ;;
+esac
 
-build=build
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j"$(nproc)"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+oeq_install_packages "${OEQ_BUILD_PACKAGES[@]}" "${OEQ_TEST_PACKAGES[@]}"
+jobs="$(nproc)"
+
+stage() { printf '\n==== %s\n' "$*"; }
+
+stage "suite"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"
+[ "$quick" -eq 1 ] && exit 0
+
+oeq_install_packages "${OEQ_SANITIZER_PACKAGES[@]}"
+
+stage "suite under AddressSanitizer + UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOEQ_SANITIZE=address,undefined -DOEQ_BENCH=OFF >/dev/null
+cmake --build build-asan -j"$jobs"
+ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+stage "threading tests under ThreadSanitizer"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOEQ_SANITIZE=thread -DOEQ_BENCH=OFF >/dev/null
+cmake --build build-tsan -j"$jobs" --target threading_tests
+ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L threading
+
+stage "fuzz targets, short runs"
+scripts/fuzz.sh

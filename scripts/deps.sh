@@ -26,3 +26,5 @@ oeq_install_packages() {
 OEQ_BUILD_PACKAGES=(g++ make cmake pkg-config libsndfile1-dev libcairo2-dev libx11-dev libstb-dev fonts-dejavu-core)
 # What the test suite needs on top.
 OEQ_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev binutils locales xvfb libxtst-dev)
+# The fuzz targets need clang and its libFuzzer runtime.
+OEQ_SANITIZER_PACKAGES=(clang libclang-rt-14-dev)

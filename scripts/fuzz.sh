@@ -16,6 +16,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${OEQ_FUZZ_BUILD:-$root/build-fuzz}
 all_targets=(fuzz_state fuzz_param_text fuzz_prefs fuzz_process)
+max_corpus=200  # files per committed corpus
 
 mode=short
 runs=0
@@ -64,12 +65,26 @@ for t in "${targets[@]}"; do
     short) args=(-max_total_time=15 "$found" "$seeds") ;;
     long) args=(-runs="$runs" "$found" "$seeds") ;;
     merge)
-        # Inputs that reach edges the committed corpus does not are added to it; the
-        # hand-made seeds stay as they are. Edges only, not hit counts, keep the set small.
+        # Inputs that reach code or hit counts the committed corpus does not are added to
+        # it; the hand-made seeds stay as they are. Where that would make more than
+        # $max_corpus files, only new edges count.
         status=0
-        "$exe" "${common[@]}" -merge=1 -use_counters=0 "$seeds" "$found" >"$log" 2>&1 || status=$?
+        for features in counters edges; do
+            merged=$(mktemp -d)
+            cp "$seeds"/* "$merged"/
+            flags=(-merge=1)
+            [ $features = edges ] && flags+=(-use_counters=0)
+            "$exe" "${common[@]}" "${flags[@]}" "$merged" "$found" >"$log" 2>&1 || status=$?
+            count=$(find "$merged" -type f | wc -l)
+            if [ $status -ne 0 ] || [ "$count" -le $max_corpus ] || [ $features = edges ]; then
+                [ $status -eq 0 ] && cp -n "$merged"/* "$seeds"/
+                rm -rf "$merged"
+                break
+            fi
+            rm -rf "$merged"
+        done
         if [ $status -eq 0 ]; then
-            echo "   $(find "$seeds" -type f | wc -l) inputs, $(du -sh "$seeds" | cut -f1)"
+            echo "   $(find "$seeds" -type f | wc -l) inputs, $(du -sh --apparent-size "$seeds" | cut -f1)"
         else
             failed+=("$t")
             tail -n 30 "$log"

@@ -163,6 +163,8 @@ public:
     }
 
 private:
+    bool oneIn(int k) { return fdp_.ConsumeIntegralInRange<int>(0, k - 1) == 0; }
+
     void configurePorts() {
         clap_audio_port_configuration_request_t req[3];
         static const char* const TYPES[] = {nullptr, CLAP_PORT_MONO, CLAP_PORT_STEREO, "surround"};
@@ -179,7 +181,8 @@ private:
         const bool applied = cap_->apply_configuration(inst_.plugin, req, count);
         FUZZ_CHECK(can == applied);
         if (applied)
-            for (uint32_t i = 0; i < count; ++i) want[req[i].is_input ? 0 : 1] = static_cast<int32_t>(req[i].channel_count);
+            for (uint32_t i = 0; i < count; ++i)
+                want[req[i].is_input ? 0 : 1] = static_cast<int32_t>(req[i].channel_count);
         for (int dir = 0; dir < 2; ++dir) {
             clap_audio_port_info_t info;
             FUZZ_CHECK(ports_->get(inst_.plugin, 0, dir == 0, &info));
@@ -192,8 +195,7 @@ private:
         const double rate = fdp_.PickValueInArray(RATES);
         // Mostly the sizes hosts use; any size now and then.
         static const uint32_t SIZES[] = {1, 2, 3, 16, 31, 64, 100, 128, 256, 512, 1024};
-        maxFrames_ = fdp_.ConsumeIntegralInRange<int>(0, 7) == 0 ? fdp_.ConsumeIntegralInRange<uint32_t>(1, 8192)
-                                                                 : fdp_.PickValueInArray(SIZES);
+        maxFrames_ = oneIn(8) ? fdp_.ConsumeIntegralInRange<uint32_t>(1, 8192) : fdp_.PickValueInArray(SIZES);
         FUZZ_CHECK(inst_.plugin->activate(inst_.plugin, rate, 1, maxFrames_));
         FUZZ_CHECK(latency_->get(inst_.plugin) == (rate < 80000.0 ? 63u : 0u));
         poisoned_ = false;
@@ -259,9 +261,9 @@ private:
             ev.note_id = -1;
             ev.port_index = ev.channel = ev.key = -1;
             uint16_t space = CLAP_CORE_EVENT_SPACE_ID;
-            if (fdp_.ConsumeIntegralInRange<int>(0, 7) == 0) space = fdp_.ConsumeIntegral<uint16_t>();
+            if (oneIn(8)) space = fdp_.ConsumeIntegral<uint16_t>();
             // A wrong size is always backed by that many bytes: the list stays readable.
-            if (fdp_.ConsumeIntegralInRange<int>(0, 7) == 0) size = fdp_.ConsumeIntegralInRange<uint32_t>(0, sizeof bytes);
+            if (oneIn(8)) size = fdp_.ConsumeIntegralInRange<uint32_t>(0, sizeof bytes);
             ev.header = {size, fdp_.ConsumeIntegral<uint32_t>(), space, type, fdp_.ConsumeIntegral<uint32_t>() & 3u};
             std::memcpy(bytes, &ev, sizeof ev);
             const size_t stored = size < sizeof(clap_event_header_t) ? sizeof(clap_event_header_t) : size;
@@ -269,8 +271,8 @@ private:
             std::memcpy(words.data(), bytes, stored);
             list.events.push_back(std::move(words));
         }
-        if (n > 0 && fdp_.ConsumeIntegralInRange<int>(0, 15) == 0) list.nullAt = fdp_.ConsumeIntegralInRange<int>(0, n - 1);
-        if (fdp_.ConsumeIntegralInRange<int>(0, 31) == 0) list.noCallbacks = true;
+        if (n > 0 && oneIn(16)) list.nullAt = fdp_.ConsumeIntegralInRange<int>(0, n - 1);
+        if (oneIn(32)) list.noCallbacks = true;
     }
 
     // What reaches the host from the editor queue: value, begin and end records only.
@@ -303,7 +305,7 @@ private:
         fillEvents(in);
         oeqhost::OutputEvents out;
         clap_output_events_t noPush{nullptr, nullptr};
-        const clap_input_events_t* inPtr = fdp_.ConsumeIntegralInRange<int>(0, 7) == 0 ? nullptr : in.ptr();
+        const clap_input_events_t* inPtr = oneIn(8) ? nullptr : in.ptr();
         params_->flush(inst_.plugin, inPtr, outList(out, noPush));
         checkOutEvents(out);
     }
@@ -353,11 +355,11 @@ private:
 
     // Layout of one port: channel count, precision and missing channel pointers.
     void makePort(Port& port, uint32_t frames, bool isOutput) {
-        const uint32_t channels = fdp_.ConsumeIntegralInRange<uint32_t>(0, 7) == 0 ? 0 : fdp_.ConsumeIntegralInRange<uint32_t>(1, 3);
+        const uint32_t channels = oneIn(8) ? 0 : fdp_.ConsumeIntegralInRange<uint32_t>(1, 3);
         const int precision = fdp_.ConsumeIntegralInRange<int>(0, 9);  // 0-5 single, 6-7 double, 8 both, 9 none
         const bool with32 = precision <= 5 || precision == 8;
         const bool with64 = precision == 6 || precision == 7 || precision == 8;
-        const bool holes = fdp_.ConsumeIntegralInRange<int>(0, 15) == 0;
+        const bool holes = oneIn(16);
         port.p32.assign(channels, nullptr);
         port.p64.assign(channels, nullptr);
         for (uint32_t c = 0; c < channels; ++c) {
@@ -386,7 +388,7 @@ private:
         const double level = fdp_.PickValueInArray(LEVELS);
         const int shape = fdp_.ConsumeIntegralInRange<int>(0, 3);
         const uint32_t seed = fdp_.ConsumeIntegral<uint32_t>() | 1u;
-        const bool bad = fdp_.ConsumeIntegralInRange<int>(0, 31) == 0;
+        const bool bad = oneIn(32);
         for (uint32_t c = 0; c < port.buf.channel_count; ++c)
             signal(c < port.s32.size() ? port.s32[c].get() : nullptr, c < port.s64.size() ? port.s64[c].get() : nullptr,
                    frames, level, shape, seed, bad, c);
@@ -411,8 +413,8 @@ private:
         if (!processing_) return;  // a host processes only between start and stop
         const uint32_t n = frameCount();
 
-        const uint32_t inCount = fdp_.ConsumeIntegralInRange<uint32_t>(0, 9) == 0 ? 0 : fdp_.ConsumeIntegralInRange<uint32_t>(0, 9) == 0 ? 2 : 1;
-        const uint32_t outCount = fdp_.ConsumeIntegralInRange<uint32_t>(0, 9) == 0 ? 0 : fdp_.ConsumeIntegralInRange<uint32_t>(0, 9) == 0 ? 2 : 1;
+        const uint32_t inCount = oneIn(10) ? 0 : oneIn(10) ? 2 : 1;
+        const uint32_t outCount = oneIn(10) ? 0 : oneIn(10) ? 2 : 1;
         Port ins[2], outs[2];
         clap_audio_buffer_t inBufs[2], outBufs[2];
         for (uint32_t b = 0; b < inCount; ++b) {
@@ -421,7 +423,7 @@ private:
             inBufs[b] = ins[b].buf;
         }
         // In place: the output is the input's own storage, as hosts often arrange.
-        const bool inPlace = inCount > 0 && outCount > 0 && fdp_.ConsumeIntegralInRange<int>(0, 5) == 0;
+        const bool inPlace = inCount > 0 && outCount > 0 && oneIn(6);
         for (uint32_t b = 0; b < outCount; ++b) {
             if (b == 0 && inPlace) {
                 outBufs[0] = ins[0].buf;
@@ -453,7 +455,7 @@ private:
         proc.audio_outputs = outCount > 0 || fdp_.ConsumeBool() ? outBufs : nullptr;
         proc.audio_inputs_count = inCount;
         proc.audio_outputs_count = outCount;
-        proc.in_events = fdp_.ConsumeIntegralInRange<int>(0, 7) == 0 ? nullptr : events.ptr();
+        proc.in_events = oneIn(8) ? nullptr : events.ptr();
         proc.out_events = outList(outEvents, noPush);
         if (inCount == 0) inBufs[0] = clap_audio_buffer_t{};
         if (outCount == 0) outBufs[0] = clap_audio_buffer_t{};

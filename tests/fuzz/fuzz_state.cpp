@@ -4,7 +4,8 @@
 // read takes all it asks for). A chunk byte 0 hands out as much as asked, 255 makes that
 // read fail, anything else is the most bytes handed out by that read; the sizes repeat.
 // When the top five bits are all set, the text gets a last line without "=" that brings it
-// to 65535, 65536 or 65537 bytes (chunk count modulo 3), to reach the size limit. The rest of the input is the state text.
+// to 65535, 65536 or 65537 bytes (chunk count modulo 3), to reach the size limit. The rest
+// of the input is the state text.
 //
 // Checks: the load succeeds exactly when the stream neither fails nor exceeds 64 KiB;
 // a refused load leaves the store untouched; an accepted one leaves every value finite

@@ -21,6 +21,18 @@ constexpr double DEG = M_PI / 180.0;
 // A knob position 0 … 10 as the pointer's angle: a 300° sweep centred on twelve o'clock.
 double pointerAngle(double pos) { return (30.0 * pos - 150.0) * DEG; }
 
+// A knob's pointer as a path from radius r0 to r1 at knob position pos, with its width
+// and cap set; the caller picks the colour and strokes.
+void pointer(cairo_t* cr, double cx, double cy, double pos, double r0, double r1, double width,
+             cairo_line_cap_t cap) {
+    const double a = pointerAngle(pos);
+    cairo_new_path(cr);
+    cairo_move_to(cr, cx + r0 * std::sin(a), cy - r0 * std::cos(a));
+    cairo_line_to(cr, cx + r1 * std::sin(a), cy - r1 * std::cos(a));
+    cairo_set_line_width(cr, width);
+    cairo_set_line_cap(cr, cap);
+}
+
 // Scales the picture once per width: resampling 2000 × 240 pixels every frame
 // would cost more than everything else in the frame together.
 void paintPicture(cairo_t* cr, Gui& gui, double s) {
@@ -85,16 +97,9 @@ void paintButtons(cairo_t* cr, const Gui& gui) {
 void paintKnobs(cairo_t* cr, const Gui& gui) {
     for (int k = 0; k < KNOB_COUNT; ++k) {
         const KnobPlace& kp = OEQKNOB[k];
-        cairo_save(cr);
-        cairo_translate(cr, kp.x, kp.y);
-        cairo_rotate(cr, pointerAngle(gui.knobPos(k)));
-        cairo_move_to(cr, 0, -0.08 * kp.r);
-        cairo_line_to(cr, 0, -0.66 * kp.r);
-        cairo_set_line_width(cr, 3.5);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        pointer(cr, kp.x, kp.y, gui.knobPos(k), 0.08 * kp.r, 0.66 * kp.r, 3.5, CAIRO_LINE_CAP_ROUND);
         rgb(cr, 22, 24, 28);
         cairo_stroke(cr);
-        cairo_restore(cr);
         // A drag keeps its ring when the pointer wanders off the knob.
         if (gui.dragKnob == k || gui.hover == k) {
             circle(cr, kp.x, kp.y, 1.1 * kp.r);
@@ -244,16 +249,9 @@ void paintOutputKnob(cairo_t* cr, const Gui& gui, double level, const char* leve
     rgb(cr, 69, 71, 76);
     cairo_stroke(cr);
 
-    cairo_save(cr);
-    cairo_translate(cr, OUT_X, OUT_Y);
-    cairo_rotate(cr, pointerAngle((level + 24.0) / 48.0 * 10.0));
-    cairo_move_to(cr, 0, -6);
-    cairo_line_to(cr, 0, -19);
-    cairo_set_line_width(cr, 4);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    pointer(cr, OUT_X, OUT_Y, (level + 24.0) / 48.0 * 10.0, 6, 19, 4, CAIRO_LINE_CAP_BUTT);
     rgb(cr, 242, 242, 238);
     cairo_stroke(cr);
-    cairo_restore(cr);
 
     if (gui.dragKnob == ITEM_OUTPUT || gui.hover == ITEM_OUTPUT) {
         circle(cr, OUT_X, OUT_Y, 28);

@@ -16,23 +16,14 @@
 #include "host/instance.h"
 #include "host/module.h"
 #include "host/x11.h"
+#include "tests/support/private_config.h"
 #include "tests/support/xserver.h"
 
 namespace {
 
 static auto* const xserver = oeqtest::installXServerEnvironment();
 
-// Fresh preferences for every run: the band list switch writes the file.
-struct PrivateConfig {
-    std::string dir;
-    PrivateConfig() {
-        char t[] = "/tmp/oeq-editor-XXXXXX";
-        dir = mkdtemp(t);
-        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-    }
-    ~PrivateConfig() { std::system(("rm -rf " + dir).c_str()); }
-};
-static PrivateConfig config;
+static oeqtest::PrivateConfig config("editor");
 
 struct HostEvent {
     int type;  // CLAP_EVENT_PARAM_VALUE, _GESTURE_BEGIN, _GESTURE_END

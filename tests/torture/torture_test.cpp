@@ -26,24 +26,14 @@
 #include "host/streams.h"
 #include "gui/layout.h"
 #include "host/x11.h"
+#include "tests/support/private_config.h"
 #include "tests/support/xserver.h"
 
 namespace {
 
 static auto* const xserver = oeqtest::installXServerEnvironment();
 
-// The band list switch writes the preferences file; random clicks must not touch the
-// user's own.
-struct PrivateConfig {
-    std::string dir;
-    PrivateConfig() {
-        char t[] = "/tmp/oeq-torture-XXXXXX";
-        dir = mkdtemp(t);
-        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-    }
-    ~PrivateConfig() { std::system(("rm -rf " + dir).c_str()); }
-};
-static PrivateConfig config;
+static oeqtest::PrivateConfig config("torture");
 
 size_t fromEnv(const char* name, size_t fallback) {
     const char* v = std::getenv(name);

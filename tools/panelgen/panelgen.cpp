@@ -22,6 +22,7 @@
 #include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop
 
+#include "gui/draw.h"
 #include "gui/layout.h"
 #include "plugin/params.h"
 
@@ -110,14 +111,7 @@ void polar(double cx, double cy, double deg, double rad, double& x, double& y) {
     y = cy - rad * std::cos(a);
 }
 
-void rrect(cairo_t* cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -PI / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, PI / 2);
-    cairo_arc(cr, x + r, y + h - r, r, PI / 2, PI);
-    cairo_arc(cr, x + r, y + r, r, PI, 3 * PI / 2);
-    cairo_close_path(cr);
-}
+using vmw::rrect;
 
 void font(cairo_t* cr, double size, bool bold) {
     cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL,

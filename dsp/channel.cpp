@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "dsp/kernels.h"
 
@@ -311,6 +313,39 @@ void finish(Channel& c, float* buf, int n, const double* wet, const Block& k) {
     c.mix = m;
 }
 
+// Every memory of the channel to zero: the sections, the oversampler histories and the dry
+// path. Positions stay where they are: with every entry zero that is harmless.
+void clearRunning(Channel& c) {
+    for (Biquad& q : c.sec) clearMemory(q);
+    for (Biquad& q : c.hi) clearMemory(q);
+    std::fill(c.up, c.up + 2 * Channel::RING, 0.0);
+    std::fill(c.down, c.down + 2 * Channel::RING, 0.0);
+    std::fill(c.downOdd, c.downOdd + 2 * Channel::RING, 0.0);
+    std::fill(c.dry, c.dry + Channel::DRY, 0.0);
+}
+
+// An infinity or NaN has an all-ones exponent, and only those carry into bit 31 when one
+// is added below the exponent. An OR over integers vectorises where a float test would not.
+bool allFinite(const float* buf, int n) {
+    uint32_t carry = 0;
+    for (int i = 0; i < n; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, buf + i, sizeof bits);
+        carry |= (bits & 0x7f800000u) + 0x00800000u;
+    }
+    return (carry & 0x80000000u) == 0;
+}
+
+// The input is finite by the time it reaches a channel, but a sample near the float limit
+// can still overflow on its way out, or leave a memory that would never decay. The channel
+// starts again from rest rather than ringing with that for good; its control state (glides,
+// crossfades) goes on, so a stereo pair stays in step.
+void recoverFromOverflow(Channel& c, float* buf, int n) {
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(buf[i])) buf[i] = 0.0f;
+    clearRunning(c);
+}
+
 // Where a lone channel's silent second lane reads from and writes to.
 constexpr double SILENCE[CHUNK] = {};
 
@@ -421,6 +456,8 @@ void runBlock(Channel* const* ch, float* const* buf, int count, int n, const Set
 
     for (int c = 0; c < count; ++c) unpackState(state, c, *ch[c]);
     if (lockstep) copyControl(*ch[1], *ch[0]);
+    for (int c = 0; c < count; ++c)
+        if (!allFinite(buf[c], n)) recoverFromOverflow(*ch[c], buf[c], n);
 }
 
 }  // namespace
@@ -448,13 +485,7 @@ void Channel::prepare(double rate) {
 }
 
 void Channel::restart(const Setting& s) {
-    for (Biquad& q : sec) clearMemory(q);
-    for (Biquad& q : hi) clearMemory(q);
-    // Positions stay where they are: with every entry zero that is harmless.
-    std::fill(up, up + 2 * RING, 0.0);
-    std::fill(down, down + 2 * RING, 0.0);
-    std::fill(downOdd, downOdd + 2 * RING, 0.0);
-    std::fill(dry, dry + DRY, 0.0);
+    clearRunning(*this);
     initialise(*this, s);
 }
 

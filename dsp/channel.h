@@ -79,7 +79,9 @@ struct Channel {
     void prepare(double rate);
     // Host reset: clears the running state and starts at s at once (no glide, no fade).
     void restart(const Setting& s);
-    // Filters n samples of buf in place towards the Setting s. Allocates nothing.
+    // Filters n samples of buf in place towards the Setting s. Allocates nothing. Should a
+    // sample come out that is not finite (a NaN handed in, a float overflow), it and the rest
+    // of the block become silence and every memory is cleared, so nothing stays poisoned.
     void process(float* buf, int n, const Setting& s);
     // Both channels of a stereo pair, each exactly as process() would run it, in one pass
     // with the pair in vector lanes. Channels prepared at different rates are run one

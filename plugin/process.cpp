@@ -2,6 +2,7 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <chrono>
 #include <cmath>
 
@@ -129,18 +130,28 @@ const clap_audio_buffer_t* firstBuffer(const clap_audio_buffer_t* bufs, uint32_t
     return bufs && count > 0 ? bufs : nullptr;
 }
 
+// One glitch upstream (a NaN, an infinity, a double beyond the float range) must not
+// poison the filter memories for good: such a sample counts as silence for the filters,
+// the dry path and the silence detector alike. The comparison is false for NaN, and the
+// select vectorises, so clean blocks pay no branch.
+inline float finiteOrSilence(float x) { return std::fabs(x) <= FLT_MAX ? x : 0.0f; }
+
 template <class T>
 float peakCopy(T* const* src, uint32_t channels, uint32_t n, float* l, float* r) {
     const T* a = src[0];
     const T* b = channels > 1 ? src[1] : src[0];
     float peak = 0.0f;
     for (uint32_t i = 0; i < n; ++i) {
-        l[i] = static_cast<float>(a[i]);
-        r[i] = static_cast<float>(b[i]);
+        l[i] = finiteOrSilence(static_cast<float>(a[i]));
+        r[i] = finiteOrSilence(static_cast<float>(b[i]));
         peak = larger(peak, larger(std::fabs(l[i]), std::fabs(r[i])));
     }
     return peak;
 }
+
+// A channel can only carry a finite signal into the float output; a boost of a sample
+// near the float limit would overflow, so the gain stage saturates instead.
+inline float saturated(double x) { return static_cast<float>(std::min(std::max(x, -double(FLT_MAX)), double(FLT_MAX))); }
 
 
 void processAudio(Plugin& p, const clap_process_t* process) {
@@ -212,10 +223,10 @@ void processAudio(Plugin& p, const clap_process_t* process) {
     float outPeak = 0.0f;
     for (uint32_t i = 0; i < n; ++i) {
         g += (p.gainTarget - g) * (1.0 - a);
-        l[i] = static_cast<float>(l[i] * g);
+        l[i] = saturated(l[i] * g);
         outPeak = larger(outPeak, std::fabs(l[i]));
         if (stereo) {
-            r[i] = static_cast<float>(r[i] * g);
+            r[i] = saturated(r[i] * g);
             outPeak = larger(outPeak, std::fabs(r[i]));
         }
     }

@@ -329,3 +329,42 @@ TEST(Channel, RestartEqualsFreshActivation) {
 }
 
 }  // namespace
+
+// The channel's own safety net, for callers that hand it a bad sample directly: the block
+// keeps its good samples up to the fault, the rest is silence, and the next block starts
+// from rest, as after a restart, in a lone channel and in either lane of a pair.
+TEST(Channel, NonFiniteOutputStartsTheChannelFromRest) {
+    const Setting s = boosted();
+    for (int lane : {-1, 0, 1}) {
+        SCOPED_TRACE(lane);
+        Channel c[2], ref[2];
+        for (Channel* ch : {&c[0], &c[1], &ref[0], &ref[1]}) ch->prepare(48000);
+        std::vector<float> x[2], clean[2];
+        for (int k = 0; k < 2; ++k) {
+            x[k] = run(c[k], std::vector<float>(512, 0.3f), s);
+            clean[k] = run(ref[k], std::vector<float>(512, 0.3f), s);
+        }
+        std::vector<float> bad(64, 0.3f), good(64, 0.3f);
+        bad[20] = std::nanf("");
+        std::vector<float> y[2] = {lane == 1 ? good : bad, lane == 0 ? good : bad};
+        if (lane < 0)
+            c[0].process(y[0].data(), 64, s);
+        else
+            Channel::processStereo(c[0], c[1], y[0].data(), y[1].data(), 64, s);
+        const int channels = lane < 0 ? 1 : 2;
+        for (int k = 0; k < channels; ++k) {
+            std::vector<float> want(64, 0.3f);
+            ref[k].process(want.data(), 64, s);
+            const bool hit = lane < 0 || lane == k;
+            for (int i = 0; i < 64; ++i) {
+                ASSERT_TRUE(std::isfinite(y[k][i])) << i;
+                EXPECT_EQ(y[k][i], hit && i >= 20 ? 0.0f : want[i]) << k << " " << i;
+            }
+            if (hit) ref[k].restart(s);
+            std::vector<float> next(128, 0.3f), nextRef(128, 0.3f);
+            c[k].process(next.data(), 128, s);
+            ref[k].process(nextRef.data(), 128, s);
+            EXPECT_EQ(next, nextRef) << k;
+        }
+    }
+}

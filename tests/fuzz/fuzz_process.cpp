@@ -5,13 +5,14 @@
 // odd sizes, spaces, types, ids and values, mixed with reset, stop/start, re-activation,
 // flush, state save/load, editor edits and a jump to the edge of the idle delay.
 //
-// Checks after every call: the status is CONTINUE; every output sample is finite as
-// long as the input was finite since the last reset; every output channel the call
+// Checks after every call: the status is CONTINUE; every output sample is finite, whatever
+// the input held (NaN, infinities, the largest floats, huge doubles); every output channel the call
 // must write was written (outputs start filled with a marker NaN); the input was not
 // touched; the output events are well-formed editor records; the store is in range;
 // the latency matches the activation rate.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -32,9 +33,11 @@ const double RATES[] = {8000, 11025, 22050, 44100, 48000, 79999, 80000, 96000, 1
 // Frames processed per input at most, so that one run stays well under a millisecond.
 constexpr uint32_t FRAME_BUDGET = 256;
 constexpr int MAX_STEPS = 16;
-// Input levels. The loudest stays far enough below the float limit that the largest boost
-// (+20 dB in a band, +24 dB at the output) cannot overflow: an infinity is then a fault.
-const double LEVELS[] = {0, 1e-9, 1e-6, 1e-5, 1e-3, 0.1, 0.5, 1, 2, 10, 1e3, 1e6, 1e30};
+// Input levels, up to the float limit and past it (double buffers): the largest boost
+// (+20 dB in a band, +24 dB at the output) must saturate, never overflow.
+const double LEVELS[] = {0, 1e-9, 1e-6, 1e-5, 1e-3, 0.1, 0.5, 1, 2, 10, 1e3, 1e6, 1e30, FLT_MAX, 1e300};
+// What a glitching upstream plug-in puts into a block now and then.
+const double BAD_SAMPLES[] = {NaN, INF, -INF, 1e300, -FLT_MAX};
 const double EVENT_VALUES[] = {NaN, INF, -INF, 1e300, -1e300, std::numeric_limits<double>::max(),
                                std::numeric_limits<double>::denorm_min(), -0.0, 0.5, 1, 2.5, 3, 100, -100};
 
@@ -100,9 +103,9 @@ FUZZ_NO_COVERAGE void fill(T* x, uint32_t n, T v) {
 }
 
 // One channel of a test signal at one level: DC, alternating, noise or a lone impulse,
-// optionally with one non-finite sample in the middle.
+// optionally with a run of bad samples from `badAt` on (in odd channels only, when `oneSide`).
 FUZZ_NO_COVERAGE void signal(float* x32, double* x64, uint32_t n, double level, int shape, uint32_t seed,
-                             bool bad, uint32_t channel) {
+                             double bad, uint32_t badAt, uint32_t badRun, bool oneSide, uint32_t channel) {
     for (uint32_t i = 0; i < n; ++i) {
         double x = level;
         if (shape == 1) x = (i & 1) ? -level : level;
@@ -111,19 +114,19 @@ FUZZ_NO_COVERAGE void signal(float* x32, double* x64, uint32_t n, double level, 
             x = level * (static_cast<double>(seed >> 8) / 8388608.0 - 1.0);
         }
         if (shape == 3) x = i == 0 ? level : 0.0;
-        if (bad && i == n / 2) x = (channel & 1) ? INF : NaN;
+        if (i >= badAt && i - badAt < badRun && (!oneSide || (channel & 1))) x = bad;
         if (x32) x32[i] = static_cast<float>(x);
         if (x64) x64[i] = x;
     }
 }
 
-// Every sample finite (unless the input was not) or, where the call need not write, the marker.
+// Every sample finite or, where the call need not write, the marker.
 template <class T>
-FUZZ_NO_COVERAGE bool outputOk(const T* x, uint32_t n, bool mustWrite, bool poisoned) {
+FUZZ_NO_COVERAGE bool outputOk(const T* x, uint32_t n, bool mustWrite) {
     for (uint32_t i = 0; i < n; ++i) {
         if (isMarker(x[i])) {
             if (mustWrite) return false;
-        } else if (!poisoned && !std::isfinite(x[i])) {
+        } else if (!std::isfinite(x[i])) {
             return false;
         }
     }
@@ -198,7 +201,6 @@ private:
         maxFrames_ = oneIn(8) ? fdp_.ConsumeIntegralInRange<uint32_t>(1, 8192) : fdp_.PickValueInArray(SIZES);
         FUZZ_CHECK(inst_.plugin->activate(inst_.plugin, rate, 1, maxFrames_));
         FUZZ_CHECK(latency_->get(inst_.plugin) == (rate < 80000.0 ? 63u : 0u));
-        poisoned_ = false;
     }
     void deactivate() {
         stop();
@@ -207,7 +209,6 @@ private:
     void start() {
         FUZZ_CHECK(inst_.plugin->start_processing(inst_.plugin));
         processing_ = true;
-        poisoned_ = false;
     }
     void stop() {
         if (processing_) inst_.plugin->stop_processing(inst_.plugin);
@@ -216,7 +217,6 @@ private:
 
     void reset() {
         inst_.plugin->reset(inst_.plugin);
-        poisoned_ = false;
     }
     void reactivate() {
         deactivate();
@@ -382,17 +382,19 @@ private:
         port.buf.constant_mask = 0;
     }
 
-    // Now and then a non-finite sample, after which the filters may hold NaN until the
-    // next reset: the output is then no longer required to be finite.
+    // Now and then a run of bad samples; the output must stay finite all the same.
     void fillInput(Port& port, uint32_t frames) {
         const double level = fdp_.PickValueInArray(LEVELS);
         const int shape = fdp_.ConsumeIntegralInRange<int>(0, 3);
         const uint32_t seed = fdp_.ConsumeIntegral<uint32_t>() | 1u;
-        const bool bad = oneIn(32);
+        const bool bad = oneIn(8);
+        const double badValue = bad ? fdp_.PickValueInArray(BAD_SAMPLES) : 0.0;
+        const uint32_t badAt = bad ? fdp_.ConsumeIntegralInRange<uint32_t>(0, frames) : frames;
+        const uint32_t badRun = bad ? fdp_.ConsumeIntegralInRange<uint32_t>(1, 64) : 0;
+        const bool oneSide = bad && fdp_.ConsumeBool();
         for (uint32_t c = 0; c < port.buf.channel_count; ++c)
             signal(c < port.s32.size() ? port.s32[c].get() : nullptr, c < port.s64.size() ? port.s64[c].get() : nullptr,
-                   frames, level, shape, seed, bad, c);
-        if (bad && frames > 0 && port.buf.channel_count > 0) poisoned_ = true;
+                   frames, level, shape, seed, badValue, badAt, badRun, oneSide, c);
     }
 
     uint32_t frameCount() {
@@ -471,8 +473,10 @@ private:
             const bool mustWrite = b == 0 || wholeCall;
             for (uint32_t c = 0; c < o.channel_count; ++c) {
                 // The plug-in writes single precision when the buffer has it, else double.
-                if (o.data32 && o.data32[c]) FUZZ_CHECK(outputOk(o.data32[c], n, mustWrite, poisoned_));
-                if (o.data64 && o.data64[c]) FUZZ_CHECK(outputOk(o.data64[c], n, mustWrite && !o.data32, poisoned_));
+                if (o.data32 && o.data32[c]) FUZZ_CHECK(outputOk(o.data32[c], n, mustWrite));
+                // In place with both precisions, the double channel still holds the input.
+                const bool inputLeft = inPlace && b == 0 && o.data32;
+                if (o.data64 && o.data64[c] && !inputLeft) FUZZ_CHECK(outputOk(o.data64[c], n, mustWrite && !o.data32));
             }
         }
         if (!inPlace) {
@@ -500,7 +504,6 @@ private:
     uint32_t maxFrames_ = 1;
     uint32_t budget_ = FRAME_BUDGET;
     bool processing_ = false;
-    bool poisoned_ = false;
 };
 
 }  // namespace

@@ -24,11 +24,7 @@ extern const clap_plugin_latency_t EXT_LATENCY;
 
 const clap_plugin_t* create(const clap_plugin_factory_t* factory, const clap_host_t* host, const char* pluginId);
 
-// Work buffers hold the largest block plus this margin.
-constexpr size_t WORK_MARGIN = 16;
-// Largest block the work buffers are sized for at activation (16 MB each).
-constexpr size_t MAX_PREALLOCATED_FRAMES = size_t(1) << 22;
+using oeq::MAX_PREALLOCATED_FRAMES;
+using oeq::WORK_MARGIN;
 
-// The processing half of activation: rate, channels and work buffers.
-void activateProcessing(Plugin& p, double rate, uint32_t maxFrames);
 clap_process_status pl_process(const clap_plugin_t* plugin, const clap_process_t* process);

@@ -5,16 +5,6 @@
 #include "platform/editor.h"
 #include "plugin/boundary.h"
 
-Plugin::Plugin() {
-    for (int i = 0; i < PARAM_COUNT; ++i) values[i].store(PD[i].def);
-}
-
-oeq::Setting Plugin::target() const {
-    double v[PARAM_COUNT];
-    for (int i = 0; i < PARAM_COUNT; ++i) v[i] = values[i].load();
-    return settingFromValues(v);
-}
-
 namespace {
 
 bool pl_init(const clap_plugin_t*) { return true; }
@@ -35,7 +25,7 @@ bool pl_activate(const clap_plugin_t* plugin, double rate, uint32_t, uint32_t ma
     Plugin* p = self(plugin);
     if (!p) return false;
     try {
-        activateProcessing(*p, rate, maxFrames);
+        p->activateProcessing(rate, maxFrames);
     } catch (...) {
         return false;  // the buffers could not be had; the host keeps us inactive
     }

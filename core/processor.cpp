@@ -1,0 +1,180 @@
+#include "core/processor.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <chrono>
+#include <cmath>
+
+namespace oeq {
+
+namespace {
+
+constexpr float INPUT_SILENCE = 1e-6f;
+constexpr double OUTPUT_SILENCE = 3e-5;
+constexpr double IDLE_SECONDS = 2.0;
+constexpr double GAIN_GLIDE_SECONDS = 0.02;
+
+// A plain comparison vectorises where std::fmax becomes a library call per sample;
+// a NaN sample is passed over either way.
+inline float larger(float a, float b) { return b > a ? b : a; }
+
+// One glitch upstream (a NaN, an infinity, a double beyond the float range) must not
+// poison the filter memories for good: such a sample counts as silence for the filters,
+// the dry path and the silence detector alike. The comparison is false for NaN, and the
+// select vectorises, so clean blocks pay no branch.
+inline float finiteOrSilence(float x) { return std::fabs(x) <= FLT_MAX ? x : 0.0f; }
+
+template <class T>
+float peakCopy(const T* const* src, uint32_t channels, uint32_t n, float* l, float* r) {
+    const T* a = src[0];
+    const T* b = channels > 1 ? src[1] : src[0];
+    float peak = 0.0f;
+    for (uint32_t i = 0; i < n; ++i) {
+        l[i] = finiteOrSilence(static_cast<float>(a[i]));
+        r[i] = finiteOrSilence(static_cast<float>(b[i]));
+        peak = larger(peak, larger(std::fabs(l[i]), std::fabs(r[i])));
+    }
+    return peak;
+}
+
+// A channel can only carry a finite signal into the float output; a boost of a sample
+// near the float limit would overflow, so the gain stage saturates instead.
+inline float saturated(double x) { return static_cast<float>(std::min(std::max(x, -double(FLT_MAX)), double(FLT_MAX))); }
+
+// Usable input data: the first channel, and the second when there is one.
+template <class T>
+bool usable(const T* const* data, uint32_t channels) {
+    return channels > 0 && data && data[0] && (channels < 2 || data[1]);
+}
+
+}  // namespace
+
+void writeSilence(float* const* out32, double* const* out64, uint32_t channels, uint32_t n) {
+    for (uint32_t c = 0; c < channels; ++c) {
+        if (out32) {
+            if (out32[c]) std::fill(out32[c], out32[c] + n, 0.0f);
+        } else if (out64) {
+            if (out64[c]) std::fill(out64[c], out64[c] + n, 0.0);
+        }
+    }
+}
+
+Processor::Processor() {
+    for (int i = 0; i < PARAM_COUNT; ++i) values[i].store(PD[i].def);
+}
+
+Setting Processor::target() const {
+    double v[PARAM_COUNT];
+    for (int i = 0; i < PARAM_COUNT; ++i) v[i] = values[i].load();
+    return settingFromValues(v);
+}
+
+double Processor::outputGain() const { return std::pow(10.0, values[P_OUTPUT].load() / 20.0); }
+
+void Processor::activateProcessing(double rate, uint32_t maxFrames) {
+    // The shared half-band kernel is built here, on the main thread, so that the first
+    // block does not allocate it on the audio thread.
+    halfband();
+    sampleRate = rate;
+    channels[0].prepare(rate);
+    channels[1].prepare(rate);
+    // Some hosts announce an absurd maximum (up to 2^31 frames); reserving that would
+    // take gigabytes. Beyond the cap, a block that really is longer grows the buffers.
+    const size_t frames = std::min<size_t>(maxFrames, MAX_PREALLOCATED_FRAMES);
+    bufL.assign(frames + WORK_MARGIN, 0.0f);
+    bufR.assign(frames + WORK_MARGIN, 0.0f);
+}
+
+void Processor::processBlock(const BlockIo& io, uint32_t n) {
+    if (n == 0) return;
+    if (bufL.size() < n) {
+        // Only when the host exceeds the block size it announced at activation.
+        bufL.assign(static_cast<size_t>(n) + WORK_MARGIN, 0.0f);
+        bufR.assign(static_cast<size_t>(n) + WORK_MARGIN, 0.0f);
+    }
+    const bool stereo = io.inChannels > 1 && io.outChannels > 1;
+
+    if (changed.exchange(false)) {
+        setting = target();
+        gainTarget = outputGain();
+        silentSamples = 0;
+    }
+    if (needsReset.exchange(false)) {
+        setting = target();
+        channels[0].restart(setting);
+        channels[1].restart(setting);
+        gainTarget = outputGain();
+        silentSamples = 0;
+        gainNow = -1.0;
+        idle.store(false);
+    }
+
+    float* l = bufL.data();
+    float* r = bufR.data();
+    float inPeak = 0.0f;
+    if (usable(io.in32, io.inChannels))
+        inPeak = peakCopy(io.in32, io.inChannels, n, l, r);
+    else if (usable(io.in64, io.inChannels))
+        inPeak = peakCopy(io.in64, io.inChannels, n, l, r);
+    else {
+        std::fill(l, l + n, 0.0f);
+        std::fill(r, r + n, 0.0f);
+    }
+
+    if (idle.load() && inPeak >= INPUT_SILENCE) {
+        idle.store(false);
+        silentSamples = 0;
+    }
+    if (idle.load()) {
+        writeSilence(io.out32, io.out64, io.outChannels, n);
+        return;
+    }
+
+    const auto t0 = std::chrono::steady_clock::now();
+    // The pair runs side by side in vector lanes, and while both channels are in step
+    // (restarted together, always fed together) every redesign serves both.
+    if (stereo)
+        Channel::processStereo(channels[0], channels[1], l, r, static_cast<int>(n), setting);
+    else
+        channels[0].process(l, static_cast<int>(n), setting);
+    const auto t1 = std::chrono::steady_clock::now();
+    const double load = std::chrono::duration<double>(t1 - t0).count() / (n / sampleRate);
+    cpuShare.store(0.9 * cpuShare.load() + 0.1 * load);
+
+    if (gainNow < 0.0) gainNow = gainTarget;
+    const double a = std::exp(-1.0 / (GAIN_GLIDE_SECONDS * sampleRate));
+    double g = gainNow;
+    float outPeak = 0.0f;
+    for (uint32_t i = 0; i < n; ++i) {
+        g += (gainTarget - g) * (1.0 - a);
+        l[i] = saturated(l[i] * g);
+        outPeak = larger(outPeak, std::fabs(l[i]));
+        if (stereo) {
+            r[i] = saturated(r[i] * g);
+            outPeak = larger(outPeak, std::fabs(r[i]));
+        }
+    }
+    gainNow = g;
+
+    // A mono block feeds every output channel from the left; so do channels past 2.
+    for (uint32_t c = 0; c < io.outChannels; ++c) {
+        const float* src = (c == 1 && stereo) ? r : l;
+        if (io.out32) {
+            if (io.out32[c]) std::copy(src, src + n, io.out32[c]);
+        } else if (io.out64) {
+            if (double* d = io.out64[c])
+                for (uint32_t i = 0; i < n; ++i) d[i] = src[i];
+        }
+    }
+
+    if (inPeak < INPUT_SILENCE && outPeak < OUTPUT_SILENCE)
+        silentSamples += n;
+    else
+        silentSamples = 0;
+    if (silentSamples >= static_cast<int64_t>(IDLE_SECONDS * sampleRate) && !idle.load()) {
+        idle.store(true);
+        cpuShare.store(0.0);
+    }
+}
+
+}  // namespace oeq

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "plugin/boundary.h"
+#include "plugin/identity.h"
 
 namespace {
 
@@ -28,15 +29,13 @@ const void* entry_factory(const char* id) {
 const clap_plugin_descriptor_t DESC = {
     CLAP_VERSION_INIT,
     "net.velmora.ostrel-eq",
-    "Ostrel EQ (after Brennar QB418)",
-    "velmora",
+    OEQ_NAME,
+    OEQ_VENDOR,
     "",
     "",
     "",
-    "1.7",
-    "5-band stereo mastering EQ with active Wien-Robinson bridge after the published specifications of the "
-    "Brennar Fenwright QB418 (own design, no schematic published): low shelf 40/60/100/160 Hz, three fully "
-    "parametric mids, high shelf 20/12/8/4 kHz",
+    OEQ_VERSION,
+    OEQ_DESCRIPTION,
     FEATURES,
 };
 

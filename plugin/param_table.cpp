@@ -16,22 +16,22 @@ const char* const N_RANGE[3] = {"+/-6 dB", "+/-12 dB", "+/-20 dB"};
 const char* const PARAM_MODULE = "Ostrel EQ";
 
 const ParamDesc PD[PARAM_COUNT] = {
-    {"Low: Gain", -5, 5, 0, nullptr, 0},
-    {"Low: Frequency", 0, 3, 0, N_LOWF, 4},
-    {"Mid 1: Gain", -5, 5, 0, nullptr, 0},
-    {"Mid 1: Q", 0, 10, 5, nullptr, 0},
-    {"Mid 1: Frequency", 0, 10, 5, nullptr, 0},
-    {"Mid 2: Gain", -5, 5, 0, nullptr, 0},
-    {"Mid 2: Q", 0, 10, 5, nullptr, 0},
-    {"Mid 2: Frequency", 0, 10, 5, nullptr, 0},
-    {"Mid 3: Gain", -5, 5, 0, nullptr, 0},
-    {"Mid 3: Q", 0, 10, 5, nullptr, 0},
-    {"Mid 3: Frequency", 0, 10, 5, nullptr, 0},
-    {"High: Gain", -5, 5, 0, nullptr, 0},
-    {"High: Frequency", 0, 3, 0, N_HIF, 4},
-    {"EQ on", 0, 1, 1, N_ONOFF, 2},
-    {"Range (unit version)", 0, 2, 1, N_RANGE, 3},
-    {"Output level (dB)", -24, 24, 0, nullptr, 0},
+    {"Low: Gain", -5, 5, 0, nullptr, 0, "low_gain"},
+    {"Low: Frequency", 0, 3, 0, N_LOWF, 4, "low_freq"},
+    {"Mid 1: Gain", -5, 5, 0, nullptr, 0, "mid1_gain"},
+    {"Mid 1: Q", 0, 10, 5, nullptr, 0, "mid1_q"},
+    {"Mid 1: Frequency", 0, 10, 5, nullptr, 0, "mid1_freq"},
+    {"Mid 2: Gain", -5, 5, 0, nullptr, 0, "mid2_gain"},
+    {"Mid 2: Q", 0, 10, 5, nullptr, 0, "mid2_q"},
+    {"Mid 2: Frequency", 0, 10, 5, nullptr, 0, "mid2_freq"},
+    {"Mid 3: Gain", -5, 5, 0, nullptr, 0, "mid3_gain"},
+    {"Mid 3: Q", 0, 10, 5, nullptr, 0, "mid3_q"},
+    {"Mid 3: Frequency", 0, 10, 5, nullptr, 0, "mid3_freq"},
+    {"High: Gain", -5, 5, 0, nullptr, 0, "high_gain"},
+    {"High: Frequency", 0, 3, 0, N_HIF, 4, "high_freq"},
+    {"EQ on", 0, 1, 1, N_ONOFF, 2, "eq_on"},
+    {"Range (unit version)", 0, 2, 1, N_RANGE, 3, "range"},
+    {"Output level (dB)", -24, 24, 0, nullptr, 0, "output"},
 };
 
 double clampParam(int id, double value) {

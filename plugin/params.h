@@ -16,6 +16,7 @@ struct ParamDesc {
     double def;
     const char* const* valueNames;  // null unless enumerated
     int32_t valueCount;
+    const char* symbol;  // a stable identifier for formats that name ports (LV2); never changes
 };
 
 constexpr int PARAM_COUNT = 16;

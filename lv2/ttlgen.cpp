@@ -1,0 +1,148 @@
+// Writes the bundle's manifest.ttl and ostrel-eq.ttl from the parameter table at build
+// time, so the LV2 ports can never disagree with the CLAP parameters.
+//   lv2-ttlgen OUTDIR
+#include <cstdio>
+#include <string>
+
+#include "lv2/ports.h"
+#include "plugin/identity.h"
+#include "plugin/params.h"
+
+namespace {
+
+const char PREFIXES[] =
+    "@prefix doap:  <http://usefulinc.com/ns/doap#> .\n"
+    "@prefix foaf:  <http://xmlns.com/foaf/0.1/> .\n"
+    "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
+    "@prefix opts:  <http://lv2plug.in/ns/ext/options#> .\n"
+    "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
+    "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
+    "@prefix ui:    <http://lv2plug.in/ns/extensions/ui#> .\n"
+    "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n\n";
+
+// A Turtle string literal.
+std::string quoted(const char* s) {
+    std::string out = "\"";
+    for (; *s; ++s) {
+        if (*s == '"' || *s == '\\') out += '\\';
+        out += *s;
+    }
+    return out + "\"";
+}
+
+// Numbers as Turtle decimals, so hosts read them as floats.
+std::string decimal(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", v);
+    return buf;
+}
+
+struct Edition {
+    const char* uri;
+    const char* name;
+    uint32_t channels;
+};
+
+void controlPort(std::FILE* f, int id) {
+    const ParamDesc& d = PD[id];
+    std::fprintf(f, "    a lv2:InputPort, lv2:ControlPort ;\n    lv2:index %d ;\n    lv2:symbol \"%s\" ;\n", id,
+                 d.symbol);
+    std::fprintf(f, "    lv2:name %s ;\n", quoted(d.name).c_str());
+    std::fprintf(f, "    lv2:default %s ;\n    lv2:minimum %s ;\n    lv2:maximum %s", decimal(d.def).c_str(),
+                 decimal(d.min).c_str(), decimal(d.max).c_str());
+    if (id == P_OUTPUT) std::fprintf(f, " ;\n    units:unit units:db");
+    if (d.valueNames) {
+        std::fprintf(f, " ;\n    lv2:portProperty lv2:integer, %s", d.valueCount == 2 ? "lv2:toggled" : "lv2:enumeration");
+        for (int i = 0; i < d.valueCount; ++i)
+            std::fprintf(f, " ;\n    lv2:scalePoint [ rdfs:label %s ; rdf:value %d ]", quoted(d.valueNames[i]).c_str(), i);
+    }
+    std::fprintf(f, "\n");
+}
+
+void outputPort(std::FILE* f, uint32_t index, const char* symbol, const char* name, double max, const char* props) {
+    std::fprintf(f,
+                 "    a lv2:OutputPort, lv2:ControlPort ;\n    lv2:index %u ;\n    lv2:symbol \"%s\" ;\n"
+                 "    lv2:name \"%s\" ;\n    lv2:default 0.0 ;\n    lv2:minimum 0.0 ;\n    lv2:maximum %s",
+                 index, symbol, name, decimal(max).c_str());
+    if (props) std::fprintf(f, " ;\n    lv2:portProperty %s", props);
+    std::fprintf(f, "\n");
+}
+
+void audioPort(std::FILE* f, uint32_t index, bool input, const char* symbol, const char* name) {
+    std::fprintf(f, "    a lv2:%s, lv2:AudioPort ;\n    lv2:index %u ;\n    lv2:symbol \"%s\" ;\n    lv2:name \"%s\"\n",
+                 input ? "InputPort" : "OutputPort", index, symbol, name);
+}
+
+void plugin(std::FILE* f, const Edition& e) {
+    int minor = 0, micro = 0;
+    std::sscanf(OEQ_VERSION, "%*d.%d.%d", &minor, &micro);
+    std::fprintf(f, "<%s>\n    a lv2:Plugin, lv2:EQPlugin ;\n    doap:name %s ;\n", e.uri, quoted(e.name).c_str());
+    std::fprintf(f, "    rdfs:comment %s ;\n", quoted(OEQ_DESCRIPTION).c_str());
+    std::fprintf(f, "    doap:license <%s#license> ;\n", OEQ_LV2_URI);
+    std::fprintf(f, "    doap:maintainer [ foaf:name %s ; foaf:homepage <http://velmora.net/> ] ;\n",
+                 quoted(OEQ_VENDOR).c_str());
+    std::fprintf(f, "    lv2:minorVersion %d ;\n    lv2:microVersion %d ;\n", minor, micro);
+    std::fprintf(f, "    lv2:optionalFeature lv2:hardRTCapable ;\n    ui:ui <%s> ;\n", oeqlv2::UI_URI);
+    std::fprintf(f, "    lv2:port [\n");
+    for (int id = 0; id < PARAM_COUNT; ++id) {
+        controlPort(f, id);
+        std::fprintf(f, "    ] , [\n");
+    }
+    outputPort(f, oeqlv2::PORT_LATENCY, "latency", "Latency", 63, "lv2:reportsLatency, lv2:integer");
+    std::fprintf(f, "    ] , [\n");
+    outputPort(f, oeqlv2::PORT_CPU, "cpu_share", "Filtering share of real time", 1, nullptr);
+    std::fprintf(f, "    ] , [\n");
+    outputPort(f, oeqlv2::PORT_IDLE, "idle", "Idle (silent input)", 1, "lv2:toggled, lv2:integer");
+    static const char* const SIDE[2][2] = {{"in_l", "Left in"}, {"in_r", "Right in"}};
+    static const char* const SIDE_OUT[2][2] = {{"out_l", "Left out"}, {"out_r", "Right out"}};
+    for (uint32_t c = 0; c < e.channels; ++c) {
+        std::fprintf(f, "    ] , [\n");
+        audioPort(f, oeqlv2::audioIn(c), true, e.channels == 1 ? "in" : SIDE[c][0], e.channels == 1 ? "In" : SIDE[c][1]);
+    }
+    for (uint32_t c = 0; c < e.channels; ++c) {
+        std::fprintf(f, "    ] , [\n");
+        audioPort(f, oeqlv2::audioOut(c, e.channels), false, e.channels == 1 ? "out" : SIDE_OUT[c][0],
+                  e.channels == 1 ? "Out" : SIDE_OUT[c][1]);
+    }
+    std::fprintf(f, "    ] .\n\n");
+}
+
+const Edition EDITIONS[] = {{oeqlv2::STEREO_URI, OEQ_NAME, 2}, {oeqlv2::MONO_URI, OEQ_NAME " mono", 1}};
+
+bool writeManifest(const std::string& dir) {
+    std::FILE* f = std::fopen((dir + "/manifest.ttl").c_str(), "w");
+    if (!f) return false;
+    std::fputs(PREFIXES, f);
+    for (const Edition& e : EDITIONS)
+        std::fprintf(f, "<%s>\n    a lv2:Plugin ;\n    lv2:binary <ostrel-eq.so> ;\n    rdfs:seeAlso <ostrel-eq.ttl> .\n\n",
+                     e.uri);
+    std::fprintf(f,
+                 "<%s>\n    a ui:X11UI ;\n    ui:binary <ostrel-eq-ui.so> ;\n"
+                 "    lv2:requiredFeature ui:idleInterface ;\n"
+                 "    lv2:optionalFeature ui:parent, ui:resize, ui:touch, opts:options ;\n"
+                 "    lv2:extensionData ui:idleInterface .\n",
+                 oeqlv2::UI_URI);
+    return std::fclose(f) == 0;
+}
+
+bool writePlugins(const std::string& dir) {
+    std::FILE* f = std::fopen((dir + "/ostrel-eq.ttl").c_str(), "w");
+    if (!f) return false;
+    std::fputs(PREFIXES, f);
+    for (const Edition& e : EDITIONS) plugin(f, e);
+    return std::fclose(f) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: lv2-ttlgen OUTDIR\n");
+        return 2;
+    }
+    if (!writeManifest(argv[1]) || !writePlugins(argv[1])) {
+        std::fprintf(stderr, "lv2-ttlgen: cannot write into %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,145 @@
+// The LV2 bundle as Debian's lilv tools see it: listed and described without a warning,
+// and rendering what the CLAP edition renders through the CLI, bit for bit.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/tools/cli_run.h"
+
+namespace {
+
+using oeqclitest::quote;
+using oeqclitest::slurp;
+
+const std::string STEREO = "http://velmora.net/plugins/ostrel-eq#stereo";
+const std::string MONO = "http://velmora.net/plugins/ostrel-eq#mono";
+
+struct Output {
+    int status;
+    std::string out, err;
+};
+
+// A lilv tool with LV2_PATH holding our bundle alone.
+Output lilv(const std::string& args) {
+    const std::string base = ::testing::TempDir() + "oeq_lilv_" + std::to_string(getpid());
+    const std::string cmd = "env LV2_PATH=" + quote(OEQ_LV2_PATH) + " " + args + " >" + quote(base + ".out") + " 2>" +
+                            quote(base + ".err");
+    const int rc = std::system(cmd.c_str());
+    Output o{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, slurp(base + ".out"), slurp(base + ".err")};
+    std::remove((base + ".out").c_str());
+    std::remove((base + ".err").c_str());
+    return o;
+}
+
+bool haveLilv() { return std::system("command -v lv2apply >/dev/null 2>&1") == 0; }
+
+#define NEED_LILV() \
+    if (!haveLilv()) GTEST_SKIP() << "lilv-utils is not installed (./test.sh installs it)"
+
+TEST(Lilv, ListsAndDescribesBothPluginsWithoutWarnings) {
+    NEED_LILV();
+    const Output ls = lilv("lv2ls");
+    EXPECT_EQ(ls.status, 0);
+    EXPECT_EQ(ls.err, "");
+    EXPECT_EQ(ls.out, MONO + "\n" + STEREO + "\n");
+    struct Row {
+        const std::string& uri;
+        int audioPorts;
+    };
+    for (const Row& r : {Row{STEREO, 4}, Row{MONO, 2}}) {
+        SCOPED_TRACE(r.uri);
+        const Output info = lilv("lv2info " + quote(r.uri));
+        EXPECT_EQ(info.status, 0);
+        EXPECT_EQ(info.err, "");
+        for (const char* want :
+             {"Has latency:       yes, reported by port 16", "Symbol:      low_gain", "Name:        Mid 2: Frequency",
+              "Symbol:      output", "Minimum:     -24.000000", "Maximum:     24.000000",
+              "0 = \"40 Hz bell (no button)\"", "3 = \"4 kHz bell (both buttons)\"", "1 = \"+/-12 dB\"",
+              "0 = \"Off (bypass)\"", "lv2core#toggled", "lv2core#enumeration", "Symbol:      latency",
+              "Symbol:      cpu_share", "Symbol:      idle", "ui#X11UI", "lv2core#hardRTCapable"})
+            EXPECT_NE(info.out.find(want), std::string::npos) << want;
+        int audio = 0;
+        for (size_t at = 0; (at = info.out.find("lv2core#AudioPort", at)) != std::string::npos; ++at) ++audio;
+        EXPECT_EQ(audio, r.audioPorts);
+        EXPECT_NE(info.out.find("Port " + std::to_string(18 + r.audioPorts) + ":"), std::string::npos);
+    }
+}
+
+std::vector<float> readWav(const std::string& path, SF_INFO& info) {
+    info = SF_INFO{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (!f) return {};
+    std::vector<float> x(static_cast<size_t>(info.frames * info.channels));
+    sf_readf_float(f, x.data(), info.frames);
+    sf_close(f);
+    return x;
+}
+
+void writeNoise(const std::string& path, int rate, int channels, int frames) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_TRUE(f);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> d(-0.3f, 0.3f);
+    std::vector<float> x(static_cast<size_t>(frames) * channels);
+    for (float& v : x) v = d(rng);
+    sf_writef_float(f, x.data(), frames);
+    sf_close(f);
+}
+
+// The same setting through lv2apply and through the CLI's render of the CLAP edition:
+// both editions run one processing core, so the outputs agree bit for bit.
+TEST(Lilv, Lv2applyRendersWhatTheClapEditionRenders) {
+    NEED_LILV();
+    const std::string dir = ::testing::TempDir() + "oeq_lv2apply_" + std::to_string(getpid());
+    ASSERT_EQ(std::system(("mkdir -p " + quote(dir)).c_str()), 0);
+    for (int rate : {44100, 48000, 96000})
+        for (int channels : {2, 1}) {
+            SCOPED_TRACE(testing::Message() << rate << " Hz, " << channels << " channel(s)");
+            const std::string in = dir + "/in.wav", viaLv2 = dir + "/lv2.wav", viaClap = dir + "/clap.wav";
+            writeNoise(in, rate, channels, rate / 2);
+            const Output a = lilv("lv2apply -i " + quote(in) + " -o " + quote(viaLv2) +
+                                  " -c mid2_gain 3 -c low_gain -2 -c high_freq 2 -c mid3_freq 7.5 -c range 2 -c output -3 " +
+                                  quote(channels == 2 ? STEREO : MONO));
+            ASSERT_EQ(a.status, 0) << a.err;
+            const auto b = oeqclitest::run({"render", in, viaClap, "--plugin", OEQ_PLUGIN_PATH, "--set", "Mid 2: Gain=3",
+                                            "--set", "Low: Gain=-2", "--set", "High: Frequency=2", "--set",
+                                            "Mid 3: Frequency=7.5", "--set", "Range (unit version)=2", "--set",
+                                            "Output level (dB)=-3"});
+            ASSERT_EQ(b.status, 0) << b.err;
+            SF_INFO ia, ib;
+            const auto ya = readWav(viaLv2, ia), yb = readWav(viaClap, ib);
+            ASSERT_EQ(ia.channels, channels);
+            ASSERT_EQ(ya.size(), yb.size());
+            ASSERT_FALSE(ya.empty());
+            size_t differ = 0;
+            double energy = 0;
+            for (size_t i = 0; i < ya.size(); ++i) {
+                differ += ya[i] != yb[i];
+                energy += double(ya[i]) * ya[i];
+            }
+            EXPECT_EQ(differ, 0u);
+            EXPECT_GT(energy, 0.0);
+        }
+    std::system(("rm -rf " + quote(dir)).c_str());
+}
+
+// lv2bench runs the stereo plug-in through lilv at several block sizes; the figure it
+// prints goes into the notes next to the CLAP benchmark, here it only has to run.
+TEST(Lilv, Lv2benchRunsTheStereoPlugin) {
+    NEED_LILV();
+    for (const char* block : {"1", "64", "4096", "10000"}) {
+        const Output o = lilv(std::string("lv2bench -n 20000 -b ") + block + " " + quote(STEREO));
+        EXPECT_EQ(o.status, 0) << block << o.err;
+        EXPECT_NE(o.out.find(STEREO), std::string::npos) << block << o.out;
+    }
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,21 @@ namespace {
 // The record and its bookkeeping are statics of prefs(); the test hook can only ask
 // prefs() to reset them.
 bool resetRequested = false;
+
+// A whole number in the form scanf's %d takes (blanks, a sign, digits), read as a switch: any
+// number but zero is on. Reading digits instead of converting them lets a number of any length
+// count as what it plainly is, where %d would overflow.
+bool readFlag(FILE* f, bool& on) {
+    int c;
+    do c = std::getc(f);
+    while (c != EOF && std::isspace(c));
+    if (c == '+' || c == '-') c = std::getc(f);
+    if (c == EOF || !std::isdigit(c)) return false;
+    on = false;
+    for (; c != EOF && std::isdigit(c); c = std::getc(f)) on = on || c != '0';
+    if (c != EOF) std::ungetc(c, f);
+    return true;
+}
 
 }  // namespace
 
@@ -59,13 +75,15 @@ Prefs* prefs() {
     FILE* f = std::fopen((dir + "/ui.conf").c_str(), "r");
     if (!f) return &p;  // no file yet; try again after the next interval
     char key[32];
-    int value = 0;
+    bool value = false;
     // Anything not in the form we write ends the reading; what came before still counts.
-    while (std::fscanf(f, " %31[a-z]=%d", key, &value) == 2) {
+    for (;;) {
+        int afterEq = -1;  // %n is reached only when the '=' matched
+        if (std::fscanf(f, " %31[a-z]=%n", key, &afterEq) != 1 || afterEq < 0 || !readFlag(f, value)) break;
         if (std::strcmp(key, "tips") == 0)
-            p.tips = value != 0;
+            p.tips = value;
         else if (std::strcmp(key, "bands") == 0)
-            p.bands = value != 0;
+            p.bands = value;
     }
     std::fclose(f);
     return &p;

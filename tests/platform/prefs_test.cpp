@@ -97,6 +97,9 @@ TEST(Prefs, Reading) {
         {"bands=0\n", false, true, false, false},  // a missing key keeps its field
         {"tips=2\n", false, false, true, false},
         {"tips=-1\n", false, false, true, false},
+        // Beyond an int's range a number is still plainly not zero, and a long zero still zero.
+        {"tips=4294967296\nbands=-99999999999999999999\n", false, false, true, true},
+        {"tips=+00000000000000000000000\nbands=0\n", true, true, false, false},
         {"zoom=3\nbands=0\ntips=0\n", true, true, false, false},
         {"bands=0\nTips=1\ntips=0\n", true, true, true, false},
         {"bands=0\ntips = 0\n", true, true, true, false},

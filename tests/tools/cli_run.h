@@ -33,7 +33,8 @@ inline std::string slurp(const std::string& path) {
     return ss.str();
 }
 
-// `env` is prefixed to the command line, e.g. "CLAP_PATH=/x HOME=/y".
+// `env` is what env(1) gets before the command: variables such as "CLAP_PATH=/x HOME=/y", and
+// also its options and a command to run ours under, such as "prlimit --fsize=200".
 inline Result run(const std::vector<std::string>& args, const std::string& env = "") {
     // ctest may run the cases of this file as parallel processes.
     const std::string base = ::testing::TempDir() + "oeq_cli_" + std::to_string(getpid());

@@ -88,6 +88,24 @@ TEST(CliInfo, JsonIsOneBalancedObject) {
     EXPECT_EQ(count(r.out, "\"default\":"), 16u);
 }
 
+// A host learns the latency only by activating the plug-in; below 80 kHz it oversamples.
+TEST(CliInfo, ShowsTheLatencyAtEachRate) {
+    const Result text = run({"info", "--plugin", OEQ_PLUGIN_PATH});
+    const Result json = run({"info", "--json", "--plugin", OEQ_PLUGIN_PATH});
+    ASSERT_EQ(text.status, 0) << text.err;
+    ASSERT_EQ(json.status, 0) << json.err;
+    const struct {
+        int rate;
+        int samples;
+    } rows[] = {{44100, 63}, {48000, 63}, {96000, 0}};
+    for (const auto& row : rows) {
+        const std::string rate = std::to_string(row.rate), samples = std::to_string(row.samples);
+        EXPECT_NE(text.out.find("\n  " + rate + " Hz  " + samples + " samples\n"), std::string::npos) << text.out;
+        EXPECT_NE(json.out.find("{\"sample_rate\": " + rate + ", \"samples\": " + samples + "}"), std::string::npos)
+            << json.out;
+    }
+}
+
 TEST(CliInfo, FindsThePluginThroughClapPath) {
     const std::string dir = ::testing::TempDir() + "oeq_clap_path_" + std::to_string(getpid());
     mkdir(dir.c_str(), 0755);

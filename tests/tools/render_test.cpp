@@ -161,6 +161,7 @@ TEST_F(Render, SettingsChangeTheLevel) {
         {{"15=+6.0 dB"}, 1000, 6.0},               // an id and a value text
         {{"Output level (dB)=100"}, 1000, 24.0},   // the plug-in clamps
         {{"Mid 2: Gain=5"}, 391.01, 12.0},         // the bell's centre at range ±12 dB
+        {{"Mid 2: Gain=+3 dB"}, 391.01, 3.0},      // a value as the knob shows it
         {{"Range (unit version)=+/-20 dB", "Mid 2: Gain=-5"}, 391.01, -20.0},
         {{"Low: Frequency=100 Hz bell", "Low: Gain=5"}, 100, 12.0},
         {{"Mid 2: Gain=5", "EQ on=0"}, 391.01, 0.0},
@@ -191,6 +192,7 @@ TEST_F(Render, FailuresExitNonZeroAndLeaveNoOutput) {
     const struct {
         std::vector<std::string> args;
         int kind;
+        const char* says = nullptr;  // part of the message
     } rows[] = {
         {{"render", IN}, SYNTAX},
         {{"render", IN, OUT, "--bogus"}, SYNTAX},
@@ -201,12 +203,15 @@ TEST_F(Render, FailuresExitNonZeroAndLeaveNoOutput) {
         {{"render", IN, OUT, "--set", "Mid 2: Gain=nan"}, BAD_ARGUMENT},
         {{"render", IN, OUT, "--set", "Mid 2: Gain=loud"}, BAD_ARGUMENT},
         {{"render", IN, OUT, "--set", "EQ on=Off"}, BAD_ARGUMENT},  // not a whole choice: the plug-in would read 0
+        {{"render", IN, OUT, "--set", "Mid 2: Gain=+30 dB"}, BAD_ARGUMENT, "-12 dB to +12 dB"},
         {{"render", IN, IN}, BAD_ARGUMENT},
         {{"render", IN, dir_ + "/./in.wav"}, BAD_ARGUMENT},
         {{"render", MISSING, OUT}, 1},
         {{"render", path("text.wav"), OUT}, 1},
         {{"render", path("three.wav"), OUT}, 1},
         {{"render", IN, OUT, "--state", MISSING}, 1},
+        {{"render", IN, OUT, "--state", "/dev/zero"}, 1, "larger than the 65536 bytes a saved state can have"},
+        {{"render", IN, OUT, "--state", dir_}, 1, "Is a directory"},
         {{"render", IN, OUT, "--save-state", path("no/such/dir")}, 1},
         {{"render", IN, path("no/such/dir.wav")}, 1},
     };
@@ -221,6 +226,9 @@ TEST_F(Render, FailuresExitNonZeroAndLeaveNoOutput) {
             EXPECT_NE(r.err.find("usage: ostrel-eq"), std::string::npos) << r.err;
         } else {
             EXPECT_EQ(lines(r.err).size(), 1u) << r.err;
+        }
+        if (row.says) {
+            EXPECT_NE(r.err.find(row.says), std::string::npos) << r.err;
         }
         EXPECT_EQ(entries(), before);
     }
@@ -250,6 +258,79 @@ TEST_F(Render, SavedStateHoldsTheClampedSettingAndLoadsAsAPreset) {
     EXPECT_EQ(fromState, response({"--set", "Mid 2: Gain=2.5", "--set", "Mid 2: Q=10"}));
     // --set applies after the preset.
     EXPECT_EQ(response({"--state", state, "--set", "Mid 2: Gain=0"}), flat);
+}
+
+// Audio and state are committed together: when the second cannot be, the first is taken back
+// and an older file at its name survives.
+TEST_F(Render, AFailedCommitLeavesEveryOlderFileAsItWas) {
+    writeSound(path("in.wav"), testSignal(1, 4, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    std::ofstream(path("out.wav")) << "older audio";
+    std::ofstream(path("eq.state")) << "older state";
+    mkdir(path("taken").c_str(), 0755);
+    // Ignoring SIGXFSZ turns the size limit into a short write and then EFBIG.
+    const std::string limited = "--ignore-signal=XFSZ prlimit --fsize=200";
+    // Values of many digits make the state longer than the limit; the audio file stays under it.
+    std::vector<std::string> longState;
+    for (const char* id : {"0", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "15"})
+        longState.insert(longState.end(), {"--set", std::string(id) + "=0.1"});
+    const struct {
+        const char* what;
+        std::string state;
+        std::string env;
+        std::string says;
+    } rows[] = {
+        {"state written short", path("eq.state"), limited, "cannot write " + path("eq.state") + ": File too large"},
+        {"state renamed onto a folder", path("taken"), "", "cannot write " + path("taken") + ": Is a directory"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<std::string> args = {"render", path("in.wav"), path("out.wav"), "--save-state", row.state};
+        args.insert(args.end(), longState.begin(), longState.end());
+        const Result r = run(withPlugin(args), row.env);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "ostrel-eq: render: " + row.says + "\n");
+        EXPECT_EQ(slurp(path("out.wav")), "older audio");
+        EXPECT_EQ(slurp(path("eq.state")), "older state");
+        EXPECT_EQ(entries(), (std::set<std::string>{"in.wav", "out.wav", "eq.state", "taken"}));
+    }
+    rmdir(path("taken").c_str());
+}
+
+// Samples the plug-in takes as silence are counted as the file is read: NaN and infinities,
+// and doubles too large for a float.
+TEST_F(Render, NonFiniteInputIsCountedInOneWarning) {
+    const double inf = INFINITY;
+    const struct {
+        int format;
+        std::vector<double> start;  // the first samples, before a quiet tone
+        int count;
+    } rows[] = {
+        {SF_FORMAT_WAV | SF_FORMAT_FLOAT, {NAN, inf, -inf, 0.5}, 3},
+        {SF_FORMAT_WAV | SF_FORMAT_DOUBLE, {1e300, -1e300, NAN, -inf, 3e38, -3e38}, 4},
+        {SF_FORMAT_WAV | SF_FORMAT_FLOAT, {0.5, -0.5}, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.count) + " in format " + std::to_string(row.format));
+        std::vector<double> samples = row.start;
+        for (size_t i = 0; i < 4000; ++i) samples.push_back(0.1 * std::sin(0.05 * i));
+        SF_INFO info{};
+        info.samplerate = 48000;
+        info.channels = 2;
+        info.format = row.format;
+        SNDFILE* f = sf_open(path("in.wav").c_str(), SFM_WRITE, &info);
+        ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+        EXPECT_EQ(sf_writef_double(f, samples.data(), samples.size() / 2), static_cast<sf_count_t>(samples.size() / 2));
+        sf_close(f);
+
+        const Result r = run(withPlugin({"render", path("in.wav"), path("out.wav")}));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, row.count ? "ostrel-eq: warning: " + std::to_string(row.count) +
+                                         " non-finite input samples were treated as silence\n"
+                                   : "");
+        const Sound out = readSound(path("out.wav"));
+        EXPECT_EQ(out.samples.size(), samples.size());
+        for (float v : out.samples) ASSERT_TRUE(std::isfinite(v));
+    }
 }
 
 }  // namespace

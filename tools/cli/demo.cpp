@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/cli/commands.h"
+#include "tools/cli/pending_file.h"
 #include "tools/cli/session.h"
 
 namespace oeqcli {
@@ -43,17 +44,23 @@ std::vector<float> demoSignal() {
     return s;
 }
 
+// Like render's output: complete under a temporary name, then renamed, so an earlier dry file
+// survives a failed run whole.
 void writeWav(const std::string& path, const std::vector<float>& frames) {
     SF_INFO info{};
     info.samplerate = RATE;
     info.channels = 2;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!f) throw runtimeFailure("demo: cannot write " + path + ": " + sf_strerror(nullptr));
+    PendingFile file(path);
+    SNDFILE* f = sf_open_fd(file.fd(), SFM_WRITE, &info, SF_FALSE);
+    if (!f) throw runtimeFailure("cannot write " + path + ": " + sf_strerror(nullptr));
     const sf_count_t n = static_cast<sf_count_t>(frames.size() / 2);
     const sf_count_t written = sf_writef_float(f, frames.data(), n);
-    sf_close(f);
-    if (written != n) throw runtimeFailure("demo: cannot write " + path);
+    const std::string error = written == n ? "" : sf_strerror(f);
+    const int closed = sf_close(f);
+    if (written != n) throw runtimeFailure("cannot write " + path + ": " + error);
+    if (closed != 0) throw runtimeFailure("cannot write " + path + ": " + sf_error_number(closed));
+    file.commit();
 }
 
 }  // namespace
@@ -68,10 +75,10 @@ int runDemo(const Args& args) {
                 return EXIT_OK;
             }
             if (!optionValue(args, i, "--dir", dir) && !optionValue(args, i, "--plugin", plugin))
-                throw usageFailure("demo: unknown option '" + args[i] + "'");
+                throw usageFailure("unknown option '" + args[i] + "'");
         }
         if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST)
-            throw runtimeFailure("demo: cannot create the folder " + dir);
+            throw runtimeFailure("cannot create the folder " + dir);
         const std::string dry = dir + "/ostrel-eq-demo-dry.wav";
         const std::string wet = dir + "/ostrel-eq-demo-eq.wav";
         writeWav(dry, demoSignal());
@@ -87,6 +94,7 @@ int runDemo(const Args& args) {
         std::printf("Demo signal:        %s\nThrough Ostrel EQ:  %s\n", dry.c_str(), wet.c_str());
         return EXIT_OK;
     } catch (Failure& f) {
+        f.message = "demo: " + f.message;
         return report(f);
     }
 }

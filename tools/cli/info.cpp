@@ -27,12 +27,23 @@ struct Param {
     std::vector<std::string> choices;  // value texts of every step of an enumerated parameter
 };
 
+// The latency depends on the rate, so a host learns it only by activating the plug-in.
+struct Latency {
+    int rate;
+    bool active;  // false: the plug-in would not activate at this rate
+    uint32_t samples;
+};
+
 struct Report {
     std::string path;
     const clap_plugin_descriptor_t* desc;
     std::vector<Port> ports;
     std::vector<Param> params;
+    std::vector<Latency> latencies;
 };
+
+const int LATENCY_RATES[] = {44100, 48000, 96000};
+constexpr uint32_t MAX_FRAMES = 512;
 
 std::string str(const char* s) { return s ? s : ""; }
 
@@ -82,8 +93,8 @@ bool listable(const clap_param_info_t& i) {
            i.max_value >= i.min_value && i.max_value - i.min_value <= 64;
 }
 
-Report collect(const std::string& path, const oeqhost::Module& module, const oeqhost::Instance& inst) {
-    Report r{path, module.descriptor(0), {}, {}};
+Report collect(const std::string& path, const oeqhost::Module& module, oeqhost::Instance& inst) {
+    Report r{path, module.descriptor(0), {}, {}, {}};
     for (bool input : {true, false}) {
         const uint32_t n = inst.audioPortCount(input);
         for (uint32_t i = 0; i < n; ++i) {
@@ -103,6 +114,12 @@ Report collect(const std::string& path, const oeqhost::Module& module, const oeq
             for (double v = std::ceil(p.info.min_value); v <= p.info.max_value; v += 1)
                 p.choices.push_back(inst.valueText(p.info.id, v));
         r.params.push_back(std::move(p));
+    }
+    for (int rate : LATENCY_RATES) {
+        Latency l{rate, inst.activate(rate, 1, MAX_FRAMES), 0};
+        if (l.active) l.samples = inst.latency();
+        inst.deactivate();
+        r.latencies.push_back(l);
     }
     return r;
 }
@@ -129,6 +146,14 @@ void printText(const Report& r) {
         std::printf("  %-6s %u  %-16s %u ch  %-8s%s\n", p.input ? "input" : "output", p.index, i.name,
                     i.channel_count, i.port_type && *i.port_type ? i.port_type : "-",
                     (i.flags & CLAP_AUDIO_PORT_IS_MAIN) ? "  main" : "");
+    }
+
+    std::printf("\nLatency\n");
+    for (const Latency& l : r.latencies) {
+        if (l.active)
+            std::printf("  %5d Hz  %u samples\n", l.rate, l.samples);
+        else
+            std::printf("  %5d Hz  - (does not activate)\n", l.rate);
     }
 
     size_t nameW = 4, rangeW = 5, textW = 5;
@@ -178,6 +203,14 @@ void printJson(const Report& r) {
                     p.info.channel_count, jsonString(p.info.port_type).c_str(), p.info.flags);
     }
     std::printf("%s],\n", r.ports.empty() ? "" : "\n  ");
+
+    std::printf("  \"latency\": [");
+    for (size_t k = 0; k < r.latencies.size(); ++k) {
+        const Latency& l = r.latencies[k];
+        std::printf("%s\n    {\"sample_rate\": %d, \"samples\": %s}", k ? "," : "", l.rate,
+                    l.active ? std::to_string(l.samples).c_str() : "null");
+    }
+    std::printf("%s],\n", r.latencies.empty() ? "" : "\n  ");
 
     std::printf("  \"parameters\": [");
     for (size_t k = 0; k < r.params.size(); ++k) {

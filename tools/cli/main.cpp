@@ -1,18 +1,23 @@
 // ostrel-eq: command-line companion of the plug-in. One entry per subcommand below.
 
 #include "tools/cli/commands.h"
+#include "tools/cli/session.h"
 
 #include <cstring>
+#include <exception>
+#include <new>
 
 namespace oeqcli {
 
 namespace {
 
 const Command COMMANDS[] = {
-    {"info", "[--plugin PATH] [--json]", "show the plug-in's descriptor, audio ports and parameters", runInfo},
+    {"info", "[--plugin PATH] [--json]",
+     "show the plug-in's descriptor, audio ports, latency at 44.1, 48 and 96 kHz and parameters", runInfo},
     {"render", "IN OUT [--plugin PATH] [--set NAME=VALUE ...] [--state FILE] [--save-state FILE] [--align]",
      "run a WAV, FLAC or AIFF file through the plug-in into OUT, in IN's format (--set: a parameter's\n"
-     "      name or id and a number or value text; --align: remove the plug-in's latency)",
+     "      name or id and a knob position, a value as shown such as \"+3 dB\" or \"1.2 kHz\", or a choice;\n"
+     "      --align: remove the plug-in's latency)",
      runRender},
     {"response", "[--plugin PATH] [--set NAME=VALUE ...] [--state FILE] [--csv]",
      "print the response curve (dB at 160 frequencies from 20 Hz to 20 kHz) of a setting", runResponse},
@@ -43,7 +48,9 @@ int usageError(const std::string& message) {
 
 }  // namespace oeqcli
 
-int main(int argc, char** argv) {
+namespace {
+
+int dispatch(int argc, char** argv) {
     using namespace oeqcli;
     if (argc < 2) return usageError("no command given");
     const std::string name = argv[1];
@@ -54,4 +61,28 @@ int main(int argc, char** argv) {
     for (const Command& c : COMMANDS)
         if (name == c.name) return c.run(Args(argv + 2, argv + argc));
     return usageError("unknown command '" + name + "'");
+}
+
+// One line, built without allocating: it may report that memory ran out.
+int fail(const char* what) {
+    std::fprintf(stderr, "ostrel-eq: %s\n", what);
+    return oeqcli::EXIT_FAILED;
+}
+
+}  // namespace
+
+// The commands end their own failures; whatever still escapes them (memory running out, a
+// library's exception) ends here in one line instead of in std::terminate.
+int main(int argc, char** argv) {
+    try {
+        return dispatch(argc, argv);
+    } catch (const oeqcli::Failure& f) {
+        return oeqcli::report(f);
+    } catch (const std::bad_alloc&) {
+        return fail("out of memory");
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    } catch (...) {
+        return fail("unexpected error");
+    }
 }

@@ -12,9 +12,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,12 +109,27 @@ int wordBits(int format) {
 // 32-bit integer interface: its float interface reads with a scale of 1/32768 but writes with
 // 32767, which would move every sample that passes through unchanged by up to one step. Here an
 // unchanged sample comes back bit for bit and a changed one is rounded to the file's word length.
+// Floating-point samples are read as they are stored, and those the plug-in takes as silence
+// (NaN, infinities, doubles beyond the float range) are counted on the way.
 class SampleIo {
 public:
-    SampleIo(int format, int channels) : bits_(wordBits(format)), channels_(channels) {}
+    SampleIo(int format, int channels)
+        : bits_(wordBits(format)), doubles_((format & SF_FORMAT_SUBMASK) == SF_FORMAT_DOUBLE), channels_(channels) {}
+
+    int64_t nonFinite() const { return nonFinite_; }
 
     sf_count_t read(SNDFILE* f, float* frames, sf_count_t n) {
-        if (bits_ == 0) return sf_readf_float(f, frames, n);
+        if (doubles_) {
+            wide_.resize(static_cast<size_t>(n * channels_));
+            const sf_count_t got = sf_readf_double(f, wide_.data(), n);
+            for (sf_count_t k = 0; k < got * channels_; ++k) frames[k] = narrow(wide_[k]);
+            return got;
+        }
+        if (bits_ == 0) {
+            const sf_count_t got = sf_readf_float(f, frames, n);
+            for (sf_count_t k = 0; k < got * channels_; ++k) nonFinite_ += !std::isfinite(frames[k]);
+            return got;
+        }
         ints_.resize(static_cast<size_t>(n * channels_));
         const sf_count_t got = sf_readf_int(f, ints_.data(), n);
         for (sf_count_t k = 0; k < got * channels_; ++k) frames[k] = static_cast<float>(ints_[k] / 2147483648.0);
@@ -132,9 +150,27 @@ public:
     }
 
 private:
+    // Converting a double beyond the float range is undefined; it becomes the infinity that
+    // libsndfile's own conversion would give.
+    float narrow(double d) {
+        if (std::isnan(d)) {
+            ++nonFinite_;
+            return std::numeric_limits<float>::quiet_NaN();
+        }
+        if (std::fabs(d) > FLT_MAX) {
+            ++nonFinite_;
+            const float inf = std::numeric_limits<float>::infinity();
+            return d > 0 ? inf : -inf;
+        }
+        return static_cast<float>(d);
+    }
+
     int bits_;
+    bool doubles_;
     int channels_;
     std::vector<int> ints_;
+    std::vector<double> wide_;
+    int64_t nonFinite_ = 0;
 };
 
 // A host that can switch the plug-in's ports does so before activation; a mono file then meets
@@ -180,7 +216,8 @@ private:
     int shown_ = -1;
 };
 
-void render(const RenderOptions& o) {
+// Returns the number of input samples the plug-in took as silence.
+int64_t render(const RenderOptions& o) {
     if (sameFile(o.in, o.out)) throw badArgument("the output " + o.out + " is the input file; choose another name");
     if (!o.saveState.empty() && (sameFile(o.saveState, o.in) || sameFile(o.saveState, o.out)))
         throw badArgument("--save-state " + o.saveState + " names one of the audio files");
@@ -260,15 +297,16 @@ void render(const RenderOptions& o) {
     out.f = nullptr;
     if (closed != 0) throw runtimeFailure("cannot write " + o.out + ": " + sf_error_number(closed));
 
+    std::optional<PendingFile> stateFile;
     if (!o.saveState.empty()) {
         std::string text;
         if (!inst.saveState(text)) throw runtimeFailure("the plug-in did not save its state");
-        PendingFile stateFile(o.saveState);
-        if (write(stateFile.fd(), text.data(), text.size()) != static_cast<ssize_t>(text.size()))
-            throw runtimeFailure("cannot write " + o.saveState + ": " + std::strerror(errno));
-        stateFile.commit();
+        stateFile.emplace(o.saveState);
+        stateFile->write(text);
     }
-    outFile.commit();
+    // Both files or neither: a state without its audio, or the reverse, would be half a result.
+    commitAll({&outFile, stateFile ? &*stateFile : nullptr});
+    return io.nonFinite();
 }
 
 }  // namespace
@@ -280,7 +318,9 @@ int runRender(const Args& args) {
             printUsage(stdout);
             return EXIT_OK;
         }
-        render(o);
+        if (const int64_t silenced = render(o))
+            std::fprintf(stderr, "ostrel-eq: warning: %lld non-finite input samples were treated as silence\n",
+                         static_cast<long long>(silenced));
         return EXIT_OK;
     } catch (Failure& f) {
         f.message = "render: " + f.message;

@@ -83,6 +83,8 @@ void Processor::activateProcessing(double rate, uint32_t maxFrames) {
     const size_t frames = std::min<size_t>(maxFrames, MAX_PREALLOCATED_FRAMES);
     bufL.assign(frames + WORK_MARGIN, 0.0f);
     bufR.assign(frames + WORK_MARGIN, 0.0f);
+    if (!feedIn) feedIn = std::make_unique<SampleRing>(FEED_CAPACITY);
+    if (!feedOut) feedOut = std::make_unique<SampleRing>(FEED_CAPACITY);
 }
 
 void Processor::processBlock(const BlockIo& io, uint32_t n) {
@@ -125,10 +127,19 @@ void Processor::processBlock(const BlockIo& io, uint32_t n) {
         idle.store(false);
         silentSamples = 0;
     }
+    // One flag test when nobody looks; the rings exist from the first activation on.
+    const bool feed = feedAnalyser.load(std::memory_order_relaxed) && feedIn && feedOut;
     if (idle.load()) {
         writeSilence(io.out32, io.out64, io.outChannels, n);
+        if (feed) {
+            // Silence keeps arriving, so the analyser falls to its floor instead of freezing.
+            std::fill(l, l + n, 0.0f);
+            feedIn->write(l, n);
+            feedOut->write(l, n);
+        }
         return;
     }
+    if (feed) stereo ? feedIn->writeMean(l, r, n) : feedIn->write(l, n);
 
     const auto t0 = std::chrono::steady_clock::now();
     // The pair runs side by side in vector lanes, and while both channels are in step
@@ -155,6 +166,7 @@ void Processor::processBlock(const BlockIo& io, uint32_t n) {
         }
     }
     gainNow = g;
+    if (feed) stereo ? feedOut->writeMean(l, r, n) : feedOut->write(l, n);
 
     // A mono block feeds every output channel from the left; so do channels past 2.
     for (uint32_t c = 0; c < io.outChannels; ++c) {

@@ -6,8 +6,10 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "core/ring.h"
 #include "dsp/channel.h"
 #include "dsp/setting.h"
 #include "plugin/params.h"
@@ -32,6 +34,8 @@ void writeSilence(float* const* out32, double* const* out64, uint32_t channels, 
 
 // Work buffers hold the largest block plus this margin.
 constexpr size_t WORK_MARGIN = 16;
+// The analyser rings hold this many samples: over 200 ms at 192 kHz.
+constexpr size_t FEED_CAPACITY = size_t(1) << 16;
 // Largest block the work buffers are sized for at activation (16 MB each).
 constexpr size_t MAX_PREALLOCATED_FRAMES = size_t(1) << 22;
 
@@ -49,6 +53,13 @@ struct Processor {
     int64_t silentSamples = 0;
     std::atomic<bool> idle{false};
     Setting setting;
+
+    // The analyser's feed: while `feedAnalyser` is set, every processed block leaves its
+    // input (after the copy) and its output (after the level) in these rings, as the mean
+    // of the pair in stereo. Made at activation and kept for the instance's life, so the
+    // audio thread never meets a ring that is going away.
+    std::atomic<bool> feedAnalyser{false};
+    std::unique_ptr<SampleRing> feedIn, feedOut;
 
     // Every parameter at its default.
     Processor();

@@ -1,6 +1,11 @@
 // The LV2 boundary of the processing core: two plug-ins (stereo and mono) whose control
-// ports are the sixteen parameters, read once per run and clamped as host events are.
+// ports are the sixteen parameters, read once per run and clamped as host events are. The
+// editor runs in a process or thread of the host's choosing, so the analyser's signal
+// reaches it as messages on an atom port, drained from the same rings the CLAP editor reads.
+#include <lv2/atom/forge.h>
+#include <lv2/atom/util.h>
 #include <lv2/core/lv2.h>
+#include <lv2/urid/urid.h>
 
 #include <cmath>
 #include <cstring>
@@ -15,6 +20,12 @@ namespace {
 // LV2 hosts need not announce a block size, so a run is cut into chunks the work buffers
 // were sized for at instantiation: the audio thread never grows them.
 constexpr uint32_t CHUNK = 4096;
+// Samples per direction in one feed message; a longer run sends several.
+constexpr uint32_t FEED_BLOCK = 4096;
+
+struct Urids {
+    LV2_URID analyser = 0, analyserOn = 0, feed = 0, feedIn = 0, feedOut = 0;
+};
 
 struct Instance {
     oeq::Processor core;
@@ -25,13 +36,37 @@ struct Instance {
     float* idle = nullptr;
     const float* in[2] = {};
     float* out[2] = {};
+    const LV2_Atom_Sequence* requests = nullptr;
+    LV2_Atom_Sequence* notify = nullptr;
+    // Without the host's URID map the analyser has no messages, and simply stays off.
+    bool canFeed = false;
+    Urids urid;
+    LV2_Atom_Forge forge;
+    float feedIn[FEED_BLOCK];
+    float feedOut[FEED_BLOCK];
 };
 
-LV2_Handle instantiate(const LV2_Descriptor* d, double rate, const char*, const LV2_Feature* const*) {
+const LV2_URID_Map* findMap(const LV2_Feature* const* features) {
+    for (int i = 0; features && features[i]; ++i)
+        if (features[i]->URI && std::strcmp(features[i]->URI, LV2_URID__map) == 0)
+            return static_cast<const LV2_URID_Map*>(features[i]->data);
+    return nullptr;
+}
+
+LV2_Handle instantiate(const LV2_Descriptor* d, double rate, const char*, const LV2_Feature* const* features) {
     if (!(rate > 0.0) || !std::isfinite(rate)) return nullptr;
     auto* self = new (std::nothrow) Instance;
     if (!self) return nullptr;
     self->channels = std::strcmp(d->URI, oeqlv2::MONO_URI) == 0 ? 1 : 2;
+    if (const LV2_URID_Map* map = findMap(features); map && map->map) {
+        self->urid.analyser = map->map(map->handle, OEQ_LV2_ANALYSER_URI);
+        self->urid.analyserOn = map->map(map->handle, OEQ_LV2_ANALYSER_ON_URI);
+        self->urid.feed = map->map(map->handle, OEQ_LV2_FEED_URI);
+        self->urid.feedIn = map->map(map->handle, OEQ_LV2_FEED_IN_URI);
+        self->urid.feedOut = map->map(map->handle, OEQ_LV2_FEED_OUT_URI);
+        lv2_atom_forge_init(&self->forge, const_cast<LV2_URID_Map*>(map));
+        self->canFeed = true;
+    }
     try {
         self->core.activateProcessing(rate, CHUNK);
     } catch (...) {
@@ -51,6 +86,8 @@ void connect_port(LV2_Handle h, uint32_t port, void* data) {
         case oeqlv2::PORT_LATENCY: self->latency = static_cast<float*>(data); return;
         case oeqlv2::PORT_CPU: self->cpu = static_cast<float*>(data); return;
         case oeqlv2::PORT_IDLE: self->idle = static_cast<float*>(data); return;
+        case oeqlv2::PORT_CONTROL: self->requests = static_cast<const LV2_Atom_Sequence*>(data); return;
+        case oeqlv2::PORT_NOTIFY: self->notify = static_cast<LV2_Atom_Sequence*>(data); return;
         default: break;
     }
     for (uint32_t c = 0; c < self->channels; ++c) {
@@ -81,10 +118,75 @@ void readControls(Instance& self) {
     }
 }
 
+// The editor's requests: the analyser on or off. Anything else on the port is ignored.
+void readMessages(Instance& self) {
+    if (!self.requests || !self.canFeed) return;
+    LV2_ATOM_SEQUENCE_FOREACH(self.requests, ev) {
+        if (!lv2_atom_forge_is_object_type(&self.forge, ev->body.type)) continue;
+        const auto* obj = reinterpret_cast<const LV2_Atom_Object*>(&ev->body);
+        if (obj->body.otype != self.urid.analyser) continue;
+        const LV2_Atom* on = nullptr;
+        lv2_atom_object_get(obj, self.urid.analyserOn, &on, 0);
+        if (!on || on->type != self.forge.Bool || on->size < sizeof(int32_t)) continue;
+        const bool want = reinterpret_cast<const LV2_Atom_Bool*>(on)->body != 0;
+        // A fresh start: nothing the editor saw before it looked away is sent late.
+        if (want && !self.core.feedAnalyser.load() && self.core.feedIn && self.core.feedOut) {
+            self.core.feedIn->clear();
+            self.core.feedOut->clear();
+        }
+        self.core.feedAnalyser.store(want);
+    }
+}
+
+// The run's feed into the notify port, as many messages as it needs and the port's buffer
+// holds; the sequence is written (empty at least) on every run, as hosts expect.
+void writeFeed(Instance& self) {
+    if (!self.notify) return;
+    const uint32_t capacity = self.notify->atom.size;
+    if (!self.canFeed) {
+        // Nothing to say, but the host reads the sequence header all the same.
+        if (capacity >= sizeof(LV2_Atom_Sequence_Body)) {
+            self.notify->atom.size = sizeof(LV2_Atom_Sequence_Body);
+            self.notify->body.unit = self.notify->body.pad = 0;
+        }
+        return;
+    }
+    LV2_Atom_Forge& f = self.forge;
+    lv2_atom_forge_set_buffer(&f, reinterpret_cast<uint8_t*>(self.notify), capacity);
+    LV2_Atom_Forge_Frame seq;
+    if (!lv2_atom_forge_sequence_head(&f, &seq, 0)) return;
+    oeq::Processor& core = self.core;
+    if (core.feedAnalyser.load() && core.feedIn && core.feedOut) {
+        // Event time, object header, and per direction a key and a vector header: the
+        // bytes a message takes besides its samples.
+        constexpr uint32_t OVERHEAD = 8 + sizeof(LV2_Atom_Object) + 2 * (2 * sizeof(uint32_t) + sizeof(LV2_Atom_Vector));
+        for (;;) {
+            // Only what fits is taken from the rings; a run longer than the port's buffer
+            // holds leaves the rest, which the next run's rings overwrite as a gap.
+            const uint32_t room = capacity > f.offset + OVERHEAD ? (capacity - f.offset - OVERHEAD) / 8 : 0;
+            const size_t want = room < FEED_BLOCK ? room : FEED_BLOCK;
+            const size_t n = want ? core.feedIn->read(self.feedIn, want) : 0;
+            if (n == 0) break;
+            const size_t m = core.feedOut->read(self.feedOut, n);
+            if (m != n) break;
+            LV2_Atom_Forge_Frame obj;
+            lv2_atom_forge_frame_time(&f, 0);
+            lv2_atom_forge_object(&f, &obj, 0, self.urid.feed);
+            lv2_atom_forge_key(&f, self.urid.feedIn);
+            lv2_atom_forge_vector(&f, sizeof(float), f.Float, static_cast<uint32_t>(n), self.feedIn);
+            lv2_atom_forge_key(&f, self.urid.feedOut);
+            lv2_atom_forge_vector(&f, sizeof(float), f.Float, static_cast<uint32_t>(n), self.feedOut);
+            lv2_atom_forge_pop(&f, &obj);
+        }
+    }
+    lv2_atom_forge_pop(&f, &seq);
+}
+
 void run(LV2_Handle h, uint32_t n) {
     auto* self = static_cast<Instance*>(h);
     oeq::DenormalGuard fp;
     readControls(*self);
+    readMessages(*self);
     oeq::Processor& core = self->core;
     const uint32_t ch = self->channels;
     bool wired = true;
@@ -111,6 +213,7 @@ void run(LV2_Handle h, uint32_t n) {
     if (self->latency) *self->latency = static_cast<float>(core.latency());
     if (self->cpu) *self->cpu = static_cast<float>(core.cpuShare.load());
     if (self->idle) *self->idle = core.idle.load() ? 1.0f : 0.0f;
+    writeFeed(*self);
 }
 
 void cleanup(LV2_Handle h) { delete static_cast<Instance*>(h); }

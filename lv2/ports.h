@@ -14,14 +14,30 @@ constexpr const char* STEREO_URI = OEQ_LV2_URI "#stereo";
 constexpr const char* MONO_URI = OEQ_LV2_URI "#mono";
 constexpr const char* UI_URI = OEQ_LV2_URI "#ui";
 
-// Control outputs after the parameters: the reported latency and the figures of the
-// editor's status line.
+// After the parameters: the reported latency and the figures of the editor's status
+// line, then the analyser's two message ports, then audio. Every port but audio has the
+// same index in both plug-ins.
 enum Port : uint32_t {
     PORT_LATENCY = PARAM_COUNT,  // 16: samples, lv2:reportsLatency
     PORT_CPU,                    // 17: filtering's share of real time, 0…1 and more
     PORT_IDLE,                   // 18: 1 while processing is suspended on silent input
-    PORT_AUDIO,                  // 19: first audio port
+    PORT_CONTROL,                // 19: atom sequence in: the editor asks for the analyser's feed
+    PORT_NOTIFY,                 // 20: atom sequence out: the feed, while asked for
+    PORT_AUDIO,                  // 21: first audio port
 };
+
+// The analyser's messages. The editor sends an object of type ANALYSER_URI whose property
+// ANALYSER_ON_URI is an atom:Bool; while it is true the plug-in sends, once per run, an
+// object of type FEED_URI with FEED_IN_URI and FEED_OUT_URI, each an atom:Vector of
+// atom:Float: the run's signal before the equalizer and after the output level (the mean
+// of the pair in stereo), as the CLAP edition's editor reads them from its rings.
+#define OEQ_LV2_ANALYSER_URI OEQ_LV2_URI "#analyser"
+#define OEQ_LV2_ANALYSER_ON_URI OEQ_LV2_URI "#analyserOn"
+#define OEQ_LV2_FEED_URI OEQ_LV2_URI "#feed"
+#define OEQ_LV2_FEED_IN_URI OEQ_LV2_URI "#feedIn"
+#define OEQ_LV2_FEED_OUT_URI OEQ_LV2_URI "#feedOut"
+// The notify port's buffer must hold one run's feed at the chunk size the plug-in uses.
+constexpr uint32_t NOTIFY_MINIMUM_BYTES = 1 << 17;
 
 // Audio ports: stereo in L, in R, out L, out R; mono in, out.
 inline uint32_t audioIn(uint32_t channel) { return PORT_AUDIO + channel; }

@@ -11,14 +11,17 @@
 namespace {
 
 const char PREFIXES[] =
+    "@prefix atom:  <http://lv2plug.in/ns/ext/atom#> .\n"
     "@prefix doap:  <http://usefulinc.com/ns/doap#> .\n"
     "@prefix foaf:  <http://xmlns.com/foaf/0.1/> .\n"
     "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
     "@prefix opts:  <http://lv2plug.in/ns/ext/options#> .\n"
     "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
     "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
+    "@prefix rsz:   <http://lv2plug.in/ns/ext/resize-port#> .\n"
     "@prefix ui:    <http://lv2plug.in/ns/extensions/ui#> .\n"
-    "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n\n";
+    "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
+    "@prefix urid:  <http://lv2plug.in/ns/ext/urid#> .\n\n";
 
 // A Turtle string literal.
 std::string quoted(const char* s) {
@@ -68,6 +71,18 @@ void outputPort(std::FILE* f, uint32_t index, const char* symbol, const char* na
     std::fprintf(f, "\n");
 }
 
+// The analyser's message ports: the editor's requests in, the feed out. Hosts without an
+// editor (lv2apply, say) may leave them unconnected.
+void atomPort(std::FILE* f, uint32_t index, bool input, const char* symbol, const char* name) {
+    std::fprintf(f,
+                 "    a lv2:%s, atom:AtomPort ;\n    atom:bufferType atom:Sequence ;\n    atom:supports atom:Object ;\n"
+                 "    lv2:portProperty lv2:connectionOptional ;\n"
+                 "    lv2:index %u ;\n    lv2:symbol \"%s\" ;\n    lv2:name \"%s\"",
+                 input ? "InputPort" : "OutputPort", index, symbol, name);
+    if (!input) std::fprintf(f, " ;\n    rsz:minimumSize %u", oeqlv2::NOTIFY_MINIMUM_BYTES);
+    std::fprintf(f, "\n");
+}
+
 void audioPort(std::FILE* f, uint32_t index, bool input, const char* symbol, const char* name) {
     std::fprintf(f, "    a lv2:%s, lv2:AudioPort ;\n    lv2:index %u ;\n    lv2:symbol \"%s\" ;\n    lv2:name \"%s\"\n",
                  input ? "InputPort" : "OutputPort", index, symbol, name);
@@ -82,7 +97,7 @@ void plugin(std::FILE* f, const Edition& e) {
     std::fprintf(f, "    doap:maintainer [ foaf:name %s ; foaf:homepage <http://velmora.net/> ] ;\n",
                  quoted(OEQ_VENDOR).c_str());
     std::fprintf(f, "    lv2:minorVersion %d ;\n    lv2:microVersion %d ;\n", minor, micro);
-    std::fprintf(f, "    lv2:optionalFeature lv2:hardRTCapable ;\n    ui:ui <%s> ;\n", oeqlv2::UI_URI);
+    std::fprintf(f, "    lv2:optionalFeature lv2:hardRTCapable, urid:map ;\n    ui:ui <%s> ;\n", oeqlv2::UI_URI);
     std::fprintf(f, "    lv2:port [\n");
     for (int id = 0; id < PARAM_COUNT; ++id) {
         controlPort(f, id);
@@ -93,6 +108,10 @@ void plugin(std::FILE* f, const Edition& e) {
     outputPort(f, oeqlv2::PORT_CPU, "cpu_share", "Filtering share of real time", 1, nullptr);
     std::fprintf(f, "    ] , [\n");
     outputPort(f, oeqlv2::PORT_IDLE, "idle", "Idle (silent input)", 1, "lv2:toggled, lv2:integer");
+    std::fprintf(f, "    ] , [\n");
+    atomPort(f, oeqlv2::PORT_CONTROL, true, "control", "Editor requests");
+    std::fprintf(f, "    ] , [\n");
+    atomPort(f, oeqlv2::PORT_NOTIFY, false, "notify", "Analyser feed");
     static const char* const SIDE[2][2] = {{"in_l", "Left in"}, {"in_r", "Right in"}};
     static const char* const SIDE_OUT[2][2] = {{"out_l", "Left out"}, {"out_r", "Right out"}};
     for (uint32_t c = 0; c < e.channels; ++c) {

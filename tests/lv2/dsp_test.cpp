@@ -1,7 +1,10 @@
 // The LV2 boundary of the processing core, called as a host calls it: ports read once per
 // run and clamped, runs of any length in fixed chunks, nothing allocated while running.
 #include <gtest/gtest.h>
+#include <lv2/atom/forge.h>
+#include <lv2/atom/util.h>
 #include <lv2/core/lv2.h>
+#include <lv2/urid/urid.h>
 
 #include <atomic>
 #include <cmath>
@@ -9,6 +12,7 @@
 #include <limits>
 #include <new>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "lv2/ports.h"
@@ -23,11 +27,36 @@ namespace {
 
 constexpr uint32_t LONGEST = 10000;  // past the boundary's chunk
 
-// One instance with every port wired to storage of its own.
+// The host's URID map: a URI's number is its place in the list, from 1.
+struct UridMap {
+    static LV2_URID map(LV2_URID_Map_Handle h, const char* uri) {
+        auto& uris = *static_cast<std::vector<std::string>*>(h);
+        for (size_t i = 0; i < uris.size(); ++i)
+            if (uris[i] == uri) return static_cast<LV2_URID>(i + 1);
+        uris.push_back(uri);
+        return static_cast<LV2_URID>(uris.size());
+    }
+    std::vector<std::string> uris;
+    LV2_URID_Map map_{&uris, map};
+    LV2_Feature feature{LV2_URID__map, &map_};
+    const LV2_Feature* list[2] = {&feature, nullptr};
+};
+
+// One instance with every port wired to storage of its own; with a URID map, also the
+// analyser's message ports.
 struct Rig {
-    Rig(uint32_t index, double rate) : d(lv2_descriptor(index)) {
+    Rig(uint32_t index, double rate, UridMap* urids = nullptr) : d(lv2_descriptor(index)) {
         channels = index == 0 ? 2 : 1;
-        h = d->instantiate(d, rate, "", nullptr);
+        h = d->instantiate(d, rate, "", urids ? urids->list : nullptr);
+        if (urids) {
+            map = &urids->map_;
+            lv2_atom_forge_init(&forge, map);
+            requests.assign(4096, 0);
+            notify.assign(oeqlv2::NOTIFY_MINIMUM_BYTES, 0);
+            d->connect_port(h, oeqlv2::PORT_CONTROL, requests.data());
+            d->connect_port(h, oeqlv2::PORT_NOTIFY, notify.data());
+            ask(false);
+        }
         for (int id = 0; id < PARAM_COUNT; ++id) {
             control[id] = static_cast<float>(PD[id].def);
             d->connect_port(h, id, &control[id]);
@@ -47,17 +76,65 @@ struct Rig {
         d->deactivate(h);
         d->cleanup(h);
     }
+    // The next run's requests: the analyser on or off, or none at all.
+    void ask(bool on, bool send = true) {
+        lv2_atom_forge_set_buffer(&forge, requests.data(), requests.size());
+        LV2_Atom_Forge_Frame seq, obj;
+        lv2_atom_forge_sequence_head(&forge, &seq, 0);
+        if (send) {
+            lv2_atom_forge_frame_time(&forge, 0);
+            lv2_atom_forge_object(&forge, &obj, 0, urid(OEQ_LV2_ANALYSER_URI));
+            lv2_atom_forge_key(&forge, urid(OEQ_LV2_ANALYSER_ON_URI));
+            lv2_atom_forge_bool(&forge, on);
+            lv2_atom_forge_pop(&forge, &obj);
+        }
+        lv2_atom_forge_pop(&forge, &seq);
+    }
+    // A run as a host makes it: the notify port's capacity announced first.
+    void runWithPorts(uint32_t n) {
+        auto* seq = reinterpret_cast<LV2_Atom_Sequence*>(notify.data());
+        seq->atom.size = static_cast<uint32_t>(notify.size() - sizeof(LV2_Atom));
+        seq->atom.type = 0;
+        d->run(h, n);
+    }
+    // The feed the last run sent: the samples of every message, per direction.
+    void feed(std::vector<float>& in, std::vector<float>& out) {
+        const auto* seq = reinterpret_cast<const LV2_Atom_Sequence*>(notify.data());
+        const LV2_URID in_ = urid(OEQ_LV2_FEED_IN_URI);
+        const LV2_URID out_ = urid(OEQ_LV2_FEED_OUT_URI);
+        LV2_ATOM_SEQUENCE_FOREACH(seq, ev) {
+            const auto* obj = reinterpret_cast<const LV2_Atom_Object*>(&ev->body);
+            const LV2_Atom *a = nullptr, *b = nullptr;
+            lv2_atom_object_get(obj, in_, &a, out_, &b, 0);
+            ASSERT_TRUE(a && b);
+            for (auto [atom, to] : {std::pair{a, &in}, std::pair{b, &out}}) {
+                const auto* v = reinterpret_cast<const LV2_Atom_Vector*>(atom);
+                ASSERT_EQ(v->body.child_type, forge.Float);
+                const auto* x = reinterpret_cast<const float*>(v + 1);
+                to->insert(to->end(), x, x + (v->atom.size - sizeof(LV2_Atom_Vector_Body)) / sizeof(float));
+            }
+        }
+    }
     const LV2_Descriptor* d;
     LV2_Handle h;
     uint32_t channels;
     float control[PARAM_COUNT];
     float latency = -1, cpu = -1, idle = -1;
     std::vector<float> in[2], out[2];
+    LV2_URID urid(const char* uri) { return map ? map->map(map->handle, uri) : 0; }
+    LV2_Atom_Forge forge;
+    LV2_URID_Map* map = nullptr;
+    std::vector<uint8_t> requests, notify;
 };
 
 TEST(Lv2Dsp, RunAllocatesNothing) {
     for (uint32_t index : {0u, 1u}) {
-        Rig rig(index, 48000);
+        UridMap urids;
+        Rig rig(index, 48000, &urids);
+        // The analyser's feed on: the editor's messages go out on every run.
+        rig.ask(true);
+        rig.runWithPorts(64);
+        rig.ask(false, false);
         std::mt19937 rng(3);
         std::uniform_real_distribution<float> noise(-0.3f, 0.3f);
         for (uint32_t c = 0; c < rig.channels; ++c)
@@ -69,7 +146,7 @@ TEST(Lv2Dsp, RunAllocatesNothing) {
             // Every band moving, the switches flipping, and runs of every length up to
             // past the chunk the boundary cuts them into.
             rig.control[k % PARAM_COUNT] = static_cast<float>(PD[k % PARAM_COUNT].min + (k % 7) * 0.9);
-            rig.d->run(rig.h, k % 50 == 0 ? LONGEST : static_cast<uint32_t>(rng() % 700));
+            rig.runWithPorts(k % 50 == 0 ? LONGEST : static_cast<uint32_t>(rng() % 700));
         }
         counting = false;
         EXPECT_EQ(allocations.load(), 0) << "plug-in " << index;
@@ -110,6 +187,42 @@ TEST(Lv2Dsp, PortsAsAHostUsesThem) {
     rig.out[0][0] = 1.0f;
     rig.d->run(rig.h, 64);
     EXPECT_EQ(rig.out[0][0], 0.0f);
+}
+
+// The analyser's feed: nothing until the editor asks, then every run's input and output
+// (the pair's mean), sample for sample, until it says stop.
+TEST(Lv2Dsp, AnalyserFeedWhileAskedFor) {
+    UridMap urids;
+    Rig rig(0, 48000, &urids);
+    for (uint32_t c = 0; c < 2; ++c)
+        for (uint32_t i = 0; i < LONGEST; ++i) rig.in[c][i] = 0.1f * std::sin(0.01f * i + c);
+    std::vector<float> in, out;
+    rig.ask(false, false);
+    rig.runWithPorts(256);
+    rig.feed(in, out);
+    EXPECT_TRUE(in.empty());
+    rig.ask(true);
+    rig.runWithPorts(300);
+    rig.feed(in, out);
+    ASSERT_EQ(in.size(), 300u);
+    ASSERT_EQ(out.size(), 300u);
+    for (uint32_t i = 0; i < 300; ++i) {
+        EXPECT_EQ(in[i], 0.5f * (rig.in[0][i] + rig.in[1][i])) << i;
+        EXPECT_EQ(out[i], 0.5f * (rig.out[0][i] + rig.out[1][i])) << i;
+    }
+    // A run longer than one message is split, and still arrives whole.
+    in.clear(), out.clear();
+    rig.ask(true, false);
+    rig.runWithPorts(LONGEST);
+    rig.feed(in, out);
+    EXPECT_EQ(in.size(), size_t(LONGEST));
+    rig.ask(false);
+    rig.runWithPorts(128);
+    in.clear(), out.clear();
+    rig.ask(false, false);
+    rig.runWithPorts(128);
+    rig.feed(in, out);
+    EXPECT_TRUE(in.empty());
 }
 
 }  // namespace

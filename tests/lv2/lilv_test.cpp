@@ -60,12 +60,12 @@ TEST(Lilv, ListsAndDescribesBothPluginsWithoutWarnings) {
               "Symbol:      output", "Minimum:     -24.000000", "Maximum:     24.000000",
               "0 = \"40 Hz bell (no button)\"", "3 = \"4 kHz bell (both buttons)\"", "1 = \"+/-12 dB\"",
               "0 = \"Off (bypass)\"", "lv2core#toggled", "lv2core#enumeration", "Symbol:      latency",
-              "Symbol:      cpu_share", "Symbol:      idle", "ui#X11UI", "lv2core#hardRTCapable"})
+              "Symbol:      cpu_share", "Symbol:      idle", "Symbol:      notify", "ui#X11UI", "lv2core#hardRTCapable"})
             EXPECT_NE(info.out.find(want), std::string::npos) << want;
         int audio = 0;
         for (size_t at = 0; (at = info.out.find("lv2core#AudioPort", at)) != std::string::npos; ++at) ++audio;
         EXPECT_EQ(audio, r.audioPorts);
-        EXPECT_NE(info.out.find("Port " + std::to_string(18 + r.audioPorts) + ":"), std::string::npos);
+        EXPECT_NE(info.out.find("Port " + std::to_string(20 + r.audioPorts) + ":"), std::string::npos);
     }
 }
 

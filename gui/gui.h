@@ -45,6 +45,11 @@ public:
     cairo_surface_t* panelScaled = nullptr;
     double panelScaledAt = 0.0;
     std::string lastKey;
+    // Host size following (platform/window.h, followHostSize): off unless a format's
+    // host resizes the editor's parent instead of asking first.
+    bool followsHost = false;
+    unsigned long resizeSerial = 0;  // X request that last resized the window
+    std::function<void(int32_t, int32_t)> sizeFollowed;  // told the size after following the host
 
     // Panel model.
     double knobPos(int knob) const;

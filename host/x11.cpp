@@ -160,4 +160,13 @@ void scroll(Display* display, bool up) {
     buttonRelease(display, button);
 }
 
+void keyChord(Display* display, std::initializer_list<KeySym> keys) {
+    for (KeySym k : keys) XTestFakeKeyEvent(display, XKeysymToKeycode(display, k), True, CurrentTime);
+    for (auto it = keys.end(); it != keys.begin();) {
+        --it;
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, *it), False, CurrentTime);
+    }
+    XSync(display, False);
+}
+
 }  // namespace oeqhost

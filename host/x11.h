@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <cairo.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -54,5 +55,8 @@ void pointerTo(Display* display, Window window, int x, int y);
 void buttonPress(Display* display, unsigned button);
 void buttonRelease(Display* display, unsigned button);
 void scroll(Display* display, bool up);  // one wheel step: button 4 up, 5 down
+// XTest keys: the keysyms pressed in order and released in reverse, e.g. {XK_Control_L,
+// XK_s}; keyboard input goes to the window under the pointer when nothing holds the focus.
+void keyChord(Display* display, std::initializer_list<KeySym> keys);
 
 }  // namespace oeqhost

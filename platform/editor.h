@@ -1,5 +1,5 @@
-// The editor window glue shared by the GUI extension, the timer tick and the
-// plug-in's destroy.
+// The CLAP edition's editor glue shared by the GUI extension, the timer tick and the
+// plug-in's destroy. The window itself is platform/window.h, common to both formats.
 #pragma once
 
 #include "plugin/clap.h"
@@ -12,8 +12,6 @@ class Gui;
 extern const clap_plugin_gui_t EXT_GUI;
 extern const clap_plugin_timer_support_t EXT_TIMER;
 
-// Paints one whole frame off-screen and shows it in a single step.
-void presentFrame(oeqgui::Gui& gui);
 // The editor's part of the plug-in's destroy: timer, window, editor object and the
 // instance's X connection.
 void editorShutdown(Plugin& p);

@@ -1,17 +1,17 @@
 // clap.gui for X11: the editor is a child window of the host's window, on an X
 // connection of the instance's own.
 #include <X11/Xlib.h>
-#include <cairo-xlib.h>
 
 #include <cmath>
 #include <cstring>
 #include <mutex>
 
+#include "gui/editor_size.h"
 #include "gui/gui.h"
 #include "gui/layout.h"
-#include "gui/panel_image.h"
 #include "platform/editor.h"
 #include "platform/vmx.h"
+#include "platform/window.h"
 #include "plugin/boundary.h"
 #include "plugin/curves.h"
 #include "plugin/editor_queue.h"
@@ -39,25 +39,9 @@ void unregisterTimer(Plugin& p) {
     }
 }
 
-// Surface, scaled picture and window go; the editor object stays.
-void dropWindow(oeqgui::Gui& g) {
-    if (g.surface) {
-        cairo_surface_destroy(g.surface);
-        g.surface = nullptr;
-    }
-    if (g.panelScaled) {
-        cairo_surface_destroy(g.panelScaled);
-        g.panelScaled = nullptr;
-    }
-    if (g.window) {
-        if (g.display) XDestroyWindow(g.display, g.window);
-        g.window = 0;
-    }
-}
-
 void teardown(Plugin& p) {
     if (!p.gui) return;
-    dropWindow(*p.gui);
+    dropEditorWindow(*p.gui);
     delete p.gui;
     p.gui = nullptr;
 }
@@ -91,13 +75,8 @@ bool g_create(const clap_plugin_t* plugin, const char* api, bool isFloating) {
         {
             std::lock_guard<std::recursive_mutex> lock(p->guiLock);
             if (!p->display) {
-                Display* d = nullptr;
-                {
-                    vmx::Guard inner;
-                    d = XOpenDisplay(nullptr);
-                }
+                Display* d = openEditorDisplay();
                 if (!d) return false;  // no X server: the host shows no editor, nothing else changes
-                vmx::reg().add(d);
                 p->display = d;
             }
             if (!p->gui) p->gui = makeEditor(p);
@@ -150,9 +129,9 @@ bool g_resize_hints(const clap_plugin_t*, clap_gui_resize_hints_t* hints) {
 
 bool g_adjust_size(const clap_plugin_t*, uint32_t* w, uint32_t* h) {
     if (!w || !h) return false;
-    const double width = std::fmin(std::fmax(double(*w), oeqgui::EDITOR_MIN_W), oeqgui::EDITOR_MAX_W);
-    *w = static_cast<uint32_t>(width);
-    *h = whole(width * EDITOR_ASPECT_H / EDITOR_ASPECT_W);
+    const oeqgui::EditorSize s = oeqgui::editorSizeFor(*w);
+    *w = s.w;
+    *h = s.h;
     return true;
 }
 
@@ -164,16 +143,7 @@ bool g_set_size(const clap_plugin_t* plugin, uint32_t w, uint32_t h) {
         std::lock_guard<std::recursive_mutex> lock(p->guiLock);
         p->width = w;
         p->height = h;
-        oeqgui::Gui* g = p->gui;
-        if (g && g->window) {
-            g->width = static_cast<int32_t>(w);
-            g->height = static_cast<int32_t>(h);
-            if (g->surface) {
-                XResizeWindow(g->display, g->window, w, h);
-                cairo_xlib_surface_set_size(g->surface, static_cast<int>(w), static_cast<int>(h));
-                presentFrame(*g);
-            }
-        }
+        if (p->gui) resizeEditorWindow(*p->gui, w, h);
     } catch (...) {
     }
     return true;
@@ -187,28 +157,10 @@ bool g_set_parent(const clap_plugin_t* plugin, const clap_window_t* window) {
         std::lock_guard<std::recursive_mutex> lock(p->guiLock);
         oeqgui::Gui* g = p->gui;
         if (!g) return false;
-        if (g->window) dropWindow(*g);
+        if (g->window) dropEditorWindow(*g);
         Display* d = p->display;
         if (!d) return false;
-
-        const uint32_t w = whole(p->width), h = whole(p->height);
-        g->width = static_cast<int32_t>(w);
-        g->height = static_cast<int32_t>(h);
-        g->display = d;
-        g->parent = window->x11;
-
-        XSetWindowAttributes attrs{};
-        // No background: the server never clears the window, every frame covers it whole.
-        attrs.background_pixmap = None;
-        attrs.event_mask = ButtonPressMask | ButtonReleaseMask | LeaveWindowMask | PointerMotionMask |
-                           ExposureMask | StructureNotifyMask;
-        const int screen = DefaultScreen(d);
-        const Window parent = window->x11 ? window->x11 : RootWindow(d, screen);
-        g->window = XCreateWindow(d, parent, 0, 0, w, h, 0, CopyFromParent, InputOutput, CopyFromParent,
-                                  CWBackPixmap | CWEventMask, &attrs);
-        g->surface = cairo_xlib_surface_create(d, g->window, DefaultVisual(d, screen), static_cast<int>(w),
-                                               static_cast<int>(h));
-        if (!g->panel) g->panel = oeqgui::decodePanel();
+        makeEditorWindow(*g, d, window->x11, whole(p->width), whole(p->height));
         return true;
     } catch (...) {
         return false;
@@ -227,11 +179,7 @@ bool g_show(const clap_plugin_t* plugin) {
         std::lock_guard<std::recursive_mutex> lock(p->guiLock);
         oeqgui::Gui* g = p->gui;
         if (!g) return false;
-        if (g->window && g->surface) {
-            XMapWindow(g->display, g->window);
-            XFlush(g->display);
-        }
-        if (g->surface) presentFrame(*g);
+        showEditorWindow(*g);
         return true;
     } catch (...) {
         return false;
@@ -246,10 +194,7 @@ bool g_hide(const clap_plugin_t* plugin) {
         std::lock_guard<std::recursive_mutex> lock(p->guiLock);
         oeqgui::Gui* g = p->gui;
         if (!g) return false;
-        if (g->window) {
-            XUnmapWindow(g->display, g->window);
-            XFlush(g->display);
-        }
+        hideEditorWindow(*g);
         return true;
     } catch (...) {
         return false;
@@ -262,35 +207,13 @@ const clap_plugin_gui_t EXT_GUI = {g_supported, g_preferred, g_create,      g_de
                                    g_get_size,  g_can_resize, g_resize_hints, g_adjust_size,  g_set_size,
                                    g_set_parent, g_set_transient, g_suggest_title, g_show, g_hide};
 
-void presentFrame(oeqgui::Gui& gui) {
-    cairo_t* cr = cairo_create(gui.surface);
-    // Composed off-screen and shown in one paint: the window never shows half a frame.
-    cairo_push_group(cr);
-    try {
-        gui.drawTo(cr);
-    } catch (...) {
-        cairo_destroy(cr);  // the group goes with the context; the window keeps its last frame
-        throw;
-    }
-    cairo_pop_group_to_source(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(gui.surface);
-    if (gui.display) XFlush(gui.display);
-}
-
 void editorShutdown(Plugin& p) {
     unregisterTimer(p);
     vmx::Guard guard;
     std::lock_guard<std::recursive_mutex> lock(p.guiLock);
     teardown(p);
     if (p.display) {
-        vmx::Guard inner;
-        // Pending errors arrive while the connection is still ours, so none reaches the host.
-        XSync(p.display, False);
-        vmx::reg().remove(p.display);
-        XCloseDisplay(p.display);
+        closeEditorDisplay(p.display);
         p.display = nullptr;
     }
 }

@@ -1,5 +1,24 @@
 #include "plugin/editor_queue.h"
 
+#include "gui/edit_link.h"
+
+namespace {
+
+// The editor's edits as queue records for the host's next flush or process. Used only
+// under evLock.
+class QueueLink final : public oeqgui::EditLink {
+public:
+    explicit QueueLink(Plugin& p) : p_(p) {}
+    void beginEdit(int id) override { p_.guiEvents.push_back({id, 0.0, GUI_BEGIN}); }
+    void adjustEdit(int id, double value) override { p_.guiEvents.push_back({id, value, GUI_VALUE}); }
+    void endEdit(int id) override { p_.guiEvents.push_back({id, 0.0, GUI_END}); }
+
+private:
+    Plugin& p_;
+};
+
+}  // namespace
+
 void requestFlush(const Plugin& p) {
     // Looked up at each use: hosts may answer differently once the instance is set up.
     if (!p.host || !p.host->get_extension) return;
@@ -15,40 +34,29 @@ void editorSetParam(Plugin& p, int id, double value) {
     p.changed.store(true);
     {
         std::lock_guard<std::mutex> lock(p.evLock);
-        if (p.gestureParam == id) {
-            p.guiEvents.push_back({id, v, GUI_VALUE});
-        } else {
-            p.guiEvents.push_back({id, 0.0, GUI_BEGIN});
-            p.guiEvents.push_back({id, v, GUI_VALUE});
-            p.guiEvents.push_back({id, 0.0, GUI_END});
-        }
+        QueueLink link(p);
+        oeqgui::Gestures(p.gestureParam, link).change(id, v);
     }
     requestFlush(p);
 }
 
 void editorGesture(Plugin& p, int id, bool begin) {
-    if (id < 0 || id >= PARAM_COUNT) return;
+    bool sent = false;
     {
         std::lock_guard<std::mutex> lock(p.evLock);
-        if (begin) {
-            if (p.gestureParam >= 0) p.guiEvents.push_back({p.gestureParam, 0.0, GUI_END});
-            p.gestureParam = id;
-            p.guiEvents.push_back({id, 0.0, GUI_BEGIN});
-        } else {
-            if (p.gestureParam != id) return;
-            p.gestureParam = -1;
-            p.guiEvents.push_back({id, 0.0, GUI_END});
-        }
+        QueueLink link(p);
+        oeqgui::Gestures g(p.gestureParam, link);
+        sent = begin ? g.begin(id) : g.end(id);
     }
-    requestFlush(p);
+    if (sent) requestFlush(p);
 }
 
 void editorEndOpenGesture(Plugin& p) {
+    bool sent = false;
     {
         std::lock_guard<std::mutex> lock(p.evLock);
-        if (p.gestureParam < 0 || p.gestureParam >= PARAM_COUNT) return;
-        p.guiEvents.push_back({p.gestureParam, 0.0, GUI_END});
-        p.gestureParam = -1;
+        QueueLink link(p);
+        sent = oeqgui::Gestures(p.gestureParam, link).endOpen();
     }
-    requestFlush(p);
+    if (sent) requestFlush(p);
 }

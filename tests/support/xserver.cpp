@@ -49,7 +49,9 @@ XServer::XServer() {
     // -displayfd makes Xvfb pick a free display itself and tell us its number once it
     // accepts connections, so there is neither a race for numbers nor a need to poll.
     const std::string fdArg = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fdArg.c_str(), "-nolisten", "tcp",
+    // -noreset: by default the server starts over whenever its last client goes, and a
+    // test connecting during that moment is refused.
+    const char* argv[] = {"Xvfb", "-displayfd", fdArg.c_str(), "-nolisten", "tcp", "-noreset",
                           "-screen", "0", "1920x1200x24", "+extension", "XTEST", nullptr};
 
     const pid_t pid = ::fork();

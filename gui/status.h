@@ -1,0 +1,34 @@
+// The editor's status line, the same in every plug-in format: the processing figures
+// as one line of text, and the rule for when a new line is shown.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace oeqgui {
+
+struct StatusFigures {
+    double cpuShare = 0.0;    // filtering's share of real time, 0 … 1 and more
+    bool oversampled = false;  // the filters run at twice the host rate
+    bool rateKnown = false;   // a host may not tell its rate to an editor; then it is left out
+    double sampleRate = 0.0;  // host rate in Hz
+    bool idle = false;        // processing suspended on silent input
+};
+
+std::string statusLine(const StatusFigures& f);
+
+// The status line as shown, refreshed once per editor tick.
+struct StatusShown {
+    std::string text;
+    std::string tail;  // everything after the CPU figure
+    int32_t age = 0;   // ticks since text was last replaced
+};
+
+// Replaces shown.text with the line for f when its rate or idle part changed or when
+// it is empty, and otherwise every 15th tick only: the CPU figure alone would flicker.
+void publishStatus(const StatusFigures& f, std::string& text, std::string& tail, int32_t& age);
+inline void publishStatus(const StatusFigures& f, StatusShown& shown) {
+    publishStatus(f, shown.text, shown.tail, shown.age);
+}
+
+}  // namespace oeqgui

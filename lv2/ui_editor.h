@@ -1,0 +1,60 @@
+// The LV2 editor's model side, without X: the editor object wired to the UI's own copy
+// of the parameter values, to the host's write and touch functions, and to the status
+// figures the processing reports through its output ports.
+#pragma once
+
+#include <lv2/ui/ui.h>
+
+#include <cstdint>
+
+#include "gui/edit_link.h"
+#include "gui/gui.h"
+#include "gui/status.h"
+#include "lv2/ui_features.h"
+#include "plugin/params.h"
+
+namespace oeqlv2 {
+
+// An edit as the host hears it: the written port values inside ui:touch begin and end.
+// Without ui:touch only the values go.
+class HostLink final : public oeqgui::EditLink {
+public:
+    HostLink(LV2UI_Write_Function write, LV2UI_Controller controller, const LV2UI_Touch* touch)
+        : write_(write), controller_(controller), touch_(touch) {}
+    void beginEdit(int id) override;
+    void adjustEdit(int id, double value) override;
+    void endEdit(int id) override;
+
+private:
+    LV2UI_Write_Function write_;
+    LV2UI_Controller controller_;
+    const LV2UI_Touch* touch_;
+};
+
+class UiEditor {
+public:
+    UiEditor(LV2UI_Write_Function write, LV2UI_Controller controller, const UiFeatures& features);
+    UiEditor(const UiEditor&) = delete;
+    UiEditor& operator=(const UiEditor&) = delete;
+
+    oeqgui::Gui& gui() { return gui_; }
+    // A host's port_event: parameter values (clamped) and the status figures. Anything
+    // but one float (format 0) on a known port is ignored.
+    void portEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer);
+    // Once per host idle call, before the pump: publishes the status line.
+    void tick();
+    // The editor goes away: a drag still open ends the host's gesture.
+    void endOpenGesture();
+
+private:
+    void setParam(int id, double value);
+
+    HostLink link_;
+    double values_[PARAM_COUNT];
+    int32_t gestureOpen_ = -1;
+    oeqgui::StatusFigures figures_;
+    oeqgui::StatusShown status_;
+    oeqgui::Gui gui_;
+};
+
+}  // namespace oeqlv2

@@ -1,0 +1,204 @@
+// The LV2 editor in a real host: Debian's jalv.gtk3 on a JACK server with the dummy
+// driver, in a private X server. The editor is embedded at its size and painted, and a
+// drag on a knob changes that port's value in the host, as the host's saved state shows.
+#include <gtest/gtest.h>
+// After GoogleTest: Xlib defines None.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <cairo.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "host/x11.h"
+#include "lv2/ports.h"
+#include "plugin/params.h"
+#include "tests/support/child_process.h"
+#include "tests/support/xserver.h"
+
+namespace {
+
+static auto* const xserver = oeqtest::installXServerEnvironment();
+
+using Clock = std::chrono::steady_clock;
+
+std::string slurp(const std::string& path) {
+    std::ifstream f(path);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+bool waitFor(const std::function<bool()>& done, int ms) {
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+}
+
+// The first window below `from`, depth first, that the test accepts.
+Window findWindow(Display* d, Window from, const std::function<bool(Window)>& wanted) {
+    for (Window w : oeqhost::children(d, from)) {
+        if (wanted(w)) return w;
+        if (Window found = findWindow(d, w, wanted)) return found;
+    }
+    return 0;
+}
+
+bool titled(Display* d, Window w, const char* part) {
+    char* name = nullptr;
+    if (!XFetchName(d, w, &name) || !name) return false;
+    const bool yes = std::strstr(name, part) != nullptr;
+    XFree(name);
+    return yes;
+}
+
+// The value of a port in a state file the host saved.
+double savedValue(const std::string& ttl, const char* symbol) {
+    const size_t at = ttl.find(std::string("lv2:symbol \"") + symbol + "\"");
+    if (at == std::string::npos) return NAN;
+    const size_t v = ttl.find("pset:value", at);
+    return v == std::string::npos ? NAN : std::atof(ttl.c_str() + v + 10);
+}
+
+class Jalv : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* p : {"jalv.gtk3", "jackd"})
+            if (!oeqtest::onPath(p)) GTEST_SKIP() << p << " is not installed";
+        char t[] = "/tmp/oeq-jalv-XXXXXX";
+        ASSERT_NE(mkdtemp(t), nullptr);
+        dir = t;
+        const std::string server = "oeqtest" + std::to_string(getpid());
+        jackEnv = "JACK_DEFAULT_SERVER=" + server;
+        // No real-time scheduling and no sound card: any machine can run it.
+        jack = std::make_unique<oeqtest::ChildProcess>(
+            std::vector<std::string>{"jackd", "--no-realtime", "-n", server, "-d", "dummy", "-r", "48000", "-p", "256"},
+            std::vector<std::string>{jackEnv}, dir, dir + "/jackd.log");
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+    }
+    void TearDown() override {
+        jalv.reset();
+        jack.reset();
+        if (display) XCloseDisplay(display);
+        std::error_code ignored;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+    }
+
+    // Starts the host on the stereo plug-in until its editor window shows, as a child
+    // of the host's window; the JACK server may take a moment to come up.
+    Window start() {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            jalv = std::make_unique<oeqtest::ChildProcess>(
+                std::vector<std::string>{"jalv.gtk3", oeqlv2::STEREO_URI},
+                std::vector<std::string>{jackEnv, "JACK_NO_START_SERVER=1", "XDG_CONFIG_HOME=" + dir,
+                                         "LV2_PATH=" + std::string(OEQ_LV2_PATH)}, dir, dir + "/jalv.log");
+            Window editor = 0;
+            waitFor(
+                [&] {
+                    editor = findWindow(display, DefaultRootWindow(display), [&](Window w) {
+                        const auto i = oeqhost::windowInfo(display, w);
+                        return i.width == 1400 && i.height == 693 && i.mapped;
+                    });
+                    return editor != 0 || !jalv->running();
+                },
+                15000);
+            if (editor) return editor;
+            jalv.reset();
+        }
+        ADD_FAILURE() << "jalv.gtk3 showed no editor:\n" << slurp(dir + "/jalv.log");
+        return 0;
+    }
+
+    std::string dir, jackEnv;
+    std::unique_ptr<oeqtest::ChildProcess> jack, jalv;
+    Display* display = nullptr;
+};
+
+TEST_F(Jalv, EmbedsTheEditorAndTakesItsEdits) {
+    const Window editor = start();
+    ASSERT_NE(editor, 0u);
+    const Window top = [&] {
+        Window w = editor;
+        while (oeqhost::windowInfo(display, w).parent != DefaultRootWindow(display))
+            w = oeqhost::windowInfo(display, w).parent;
+        return w;
+    }();
+    ASSERT_NE(top, editor);  // embedded, not a window of its own
+
+    // Painted: the panel, the strip and the graph are far from one flat colour.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    cairo_surface_t* shot = oeqhost::grab(display, editor);
+    ASSERT_NE(shot, nullptr);
+    std::set<uint32_t> colours;
+    const unsigned char* data = cairo_image_surface_get_data(shot);
+    const int stride = cairo_image_surface_get_stride(shot);
+    for (int y = 0; y < 693; y += 3)
+        for (int x = 0; x < 1400; x += 3) colours.insert(*reinterpret_cast<const uint32_t*>(data + y * stride + x * 4));
+    EXPECT_GT(colours.size(), 200u);
+    cairo_surface_write_to_png(shot, (std::string(OEQ_TEST_OUTPUT_DIR) + "/jalv_embedded.png").c_str());
+    cairo_surface_destroy(shot);
+
+    // A drag of 70 pixels up on MID 1 FREQ: 100 panel units at the default width, four
+    // knob positions from the middle. The host ticks the editor at its own pace.
+    const int x = static_cast<int>(std::lround(656 * 0.7)), y = static_cast<int>(std::lround(140 * 0.7));
+    oeqhost::pointerTo(display, editor, x, y);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    oeqhost::buttonPress(display, 1);
+    for (int dy = 10; dy <= 70; dy += 10) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        oeqhost::pointerTo(display, editor, x, y - dy);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    oeqhost::buttonRelease(display, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    // The host's own record of its ports: File, Save (Ctrl+S) into a new directory.
+    oeqhost::pointerTo(display, top, 700, 5);
+    oeqhost::keyChord(display, {XK_Control_L, XK_s});
+    Window dialog = 0;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            dialog = findWindow(display, DefaultRootWindow(display), [&](Window w) { return titled(display, w, "Save"); });
+            return dialog != 0;
+        },
+        5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto box = oeqhost::windowInfo(display, dialog);
+    oeqhost::pointerTo(display, dialog, box.width / 2, box.height / 2);
+    for (KeySym k : {XK_s, XK_a, XK_v, XK_e, XK_d}) {
+        oeqhost::keyChord(display, {k});
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    // The name field takes a moment to settle after typing; a Return before that is lost.
+    const std::string state = dir + "/saved/state.ttl";
+    bool saved = false;
+    for (int i = 0; i < 4 && !saved; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        oeqhost::keyChord(display, {XK_Return});
+        saved = waitFor([&] { return !slurp(state).empty(); }, 1500);
+    }
+    if (!saved) oeqhost::grabPng(display, DefaultRootWindow(display), std::string(OEQ_TEST_OUTPUT_DIR) + "/jalv_unsaved.png");
+    ASSERT_TRUE(saved) << slurp(dir + "/jalv.log");
+    const std::string ttl = slurp(state);
+    EXPECT_DOUBLE_EQ(savedValue(ttl, PD[4].symbol), 9.0) << ttl;
+    EXPECT_DOUBLE_EQ(savedValue(ttl, PD[7].symbol), 5.0) << ttl;  // MID 2 FREQ untouched
+}
+
+}  // namespace

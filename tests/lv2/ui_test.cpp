@@ -1,0 +1,311 @@
+// The LV2 editor binary as a host loads it: dlopen, instantiate in a host window of a
+// private X server with fake host features, ticked through the idle interface; pointer
+// input through XTest, and what reaches the host's write and touch functions.
+#include <dlfcn.h>
+#include <lv2/ui/ui.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/x11.h"
+#include "lv2/ports.h"
+#include "tests/support/private_config.h"
+#include "tests/support/xserver.h"
+
+namespace {
+
+static auto* const xserver = oeqtest::installXServerEnvironment();
+
+static oeqtest::PrivateConfig config("lv2ui");
+
+// What the UI told the fake host, in order: 'b'/'e' touch begin and end, 'w' a write.
+struct Call {
+    char kind;
+    uint32_t port;
+    float value;
+    bool operator==(const Call& o) const { return kind == o.kind && port == o.port && value == o.value; }
+};
+std::ostream& operator<<(std::ostream& os, const Call& c) { return os << c.kind << c.port << "=" << c.value; }
+
+struct FakeHost {
+    std::vector<Call> calls;
+    std::vector<std::pair<int, int>> sizes;  // ui:resize requests
+    bool badWrites = false;                  // anything but one float on a parameter port
+
+    static void write(LV2UI_Controller c, uint32_t port, uint32_t size, uint32_t format, const void* buf) {
+        auto* h = static_cast<FakeHost*>(c);
+        if (size != sizeof(float) || format != 0 || port >= PARAM_COUNT) {
+            h->badWrites = true;
+            return;
+        }
+        h->calls.push_back({'w', port, *static_cast<const float*>(buf)});
+    }
+    static void touch(LV2UI_Feature_Handle c, uint32_t port, bool grabbed) {
+        static_cast<FakeHost*>(c)->calls.push_back({grabbed ? 'b' : 'e', port, 0.0f});
+    }
+    static int resize(LV2UI_Feature_Handle c, int w, int h) {
+        static_cast<FakeHost*>(c)->sizes.push_back({w, h});
+        return 0;
+    }
+};
+
+class LV2Ui : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        lib_ = dlopen(OEQ_LV2_UI_PATH, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(lib_, nullptr) << dlerror();
+        auto* entry = reinterpret_cast<LV2UI_DescriptorFunction>(dlsym(lib_, "lv2ui_descriptor"));
+        ASSERT_NE(entry, nullptr);
+        desc_ = entry(0);
+        ASSERT_NE(desc_, nullptr);
+        EXPECT_EQ(entry(1), nullptr);
+        EXPECT_STREQ(desc_->URI, oeqlv2::UI_URI);
+    }
+    static void TearDownTestSuite() {
+        if (lib_) dlclose(lib_);
+        lib_ = nullptr;
+    }
+
+    void TearDown() override { close(); }
+
+    // Instantiates with the features given: the host window as ui:parent (unless told
+    // otherwise), and ui:resize and ui:touch when asked for.
+    LV2UI_Handle open(bool withParent = true, bool withResize = true, bool withTouch = true,
+                      const char* plugin = oeqlv2::STEREO_URI) {
+        resizeFeature = {&host, FakeHost::resize};
+        touchFeature = {&host, FakeHost::touch};
+        parentFeature = {LV2_UI__parent, reinterpret_cast<void*>(static_cast<uintptr_t>(parent.id()))};
+        std::vector<const LV2_Feature*> list;
+        const LV2_Feature resizeF{LV2_UI__resize, &resizeFeature}, touchF{LV2_UI__touch, &touchFeature};
+        if (withParent) list.push_back(&parentFeature);
+        if (withResize) list.push_back(&resizeF);
+        if (withTouch) list.push_back(&touchF);
+        list.push_back(nullptr);
+        ui = desc_->instantiate(desc_, plugin, "/nowhere/", FakeHost::write, &host, &widget, list.data());
+        return ui;
+    }
+    void close() {
+        if (ui) desc_->cleanup(ui);
+        ui = nullptr;
+    }
+
+    int idle() { return idleIface()->idle(ui); }
+    const LV2UI_Idle_Interface* idleIface() const {
+        return static_cast<const LV2UI_Idle_Interface*>(desc_->extension_data(LV2_UI__idleInterface));
+    }
+    // Host idle calls until the condition holds; X input reaches the UI's own
+    // connection a moment after the test sends it.
+    bool idleUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 200; ++i) {
+            idle();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    void port(uint32_t index, float value, uint32_t format = 0, uint32_t size = sizeof(float)) {
+        desc_->port_event(ui, index, size, format, &value);
+    }
+    Window child() const {
+        const auto kids = oeqhost::children(parent.display(), parent.id());
+        return kids.size() == 1 ? kids[0] : 0;
+    }
+    // Window pixels of a panel point at the default width of 1400.
+    static int px(double panel) { return static_cast<int>(std::lround(panel * 0.7)); }
+
+    oeqhost::ParentWindow parent{1600, 900};
+    FakeHost host;
+    LV2UI_Resize resizeFeature{};
+    LV2UI_Touch touchFeature{};
+    LV2_Feature parentFeature{};
+    LV2UI_Handle ui = nullptr;
+    LV2UI_Widget widget = nullptr;
+
+    static inline void* lib_ = nullptr;
+    static inline const LV2UI_Descriptor* desc_ = nullptr;
+};
+
+// MID 1 FREQ (parameter 4) on the panel.
+constexpr double KNOB_X = 656, KNOB_Y = 140;
+
+TEST_F(LV2Ui, EmbedsAtItsDefaultSizeAndGoesAtCleanup) {
+    ASSERT_NE(open(), nullptr);
+    EXPECT_EQ(host.sizes, (std::vector<std::pair<int, int>>{{1400, 693}}));
+    const Window w = child();
+    ASSERT_NE(w, 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(widget), w);
+    const auto info = oeqhost::windowInfo(parent.display(), w);
+    EXPECT_EQ(info.width, 1400);
+    EXPECT_EQ(info.height, 693);
+    EXPECT_TRUE(info.mapped);
+    EXPECT_EQ(idle(), 0);
+    for (const char* uri : {LV2_UI__idleInterface, LV2_UI__showInterface, LV2_UI__resize})
+        EXPECT_NE(desc_->extension_data(uri), nullptr) << uri;
+    EXPECT_EQ(desc_->extension_data("urn:nothing"), nullptr);
+    close();
+    EXPECT_TRUE(oeqhost::children(parent.display(), parent.id()).empty());
+    EXPECT_TRUE(host.calls.empty());
+}
+
+// The host's window took ours with it: idle reports the editor closed, and the host's
+// cleanup still finds everything in order.
+TEST_F(LV2Ui, ClosedWhenItsWindowGoes) {
+    ASSERT_NE(open(), nullptr);
+    EXPECT_EQ(idle(), 0);
+    oeqhost::destroyWindow(parent.display(), child());
+    EXPECT_TRUE(idleUntil([&] { return idle() != 0; }));
+    const auto* show = static_cast<const LV2UI_Show_Interface*>(desc_->extension_data(LV2_UI__showInterface));
+    EXPECT_NE(show->show(ui), 0);  // nothing left to show
+    EXPECT_EQ(show->hide(ui), 0);
+    close();
+}
+
+TEST_F(LV2Ui, RefusesWhatItCannotEmbed) {
+    EXPECT_EQ(open(false), nullptr);  // no ui:parent
+    EXPECT_EQ(open(true, true, true, "urn:someone-else"), nullptr);
+    EXPECT_EQ(desc_->instantiate(desc_, oeqlv2::STEREO_URI, "/", FakeHost::write, &host, &widget, nullptr), nullptr);
+
+    const std::string keep = std::getenv("DISPLAY");
+    setenv("DISPLAY", ":9999", 1);  // no X server there
+    EXPECT_EQ(open(), nullptr);
+    setenv("DISPLAY", keep.c_str(), 1);
+    EXPECT_TRUE(host.sizes.empty());
+    EXPECT_TRUE(oeqhost::children(parent.display(), parent.id()).empty());
+}
+
+// A value the host sends lands on the knob: it is painted, and the next wheel notch
+// starts from it. Bad events change nothing; non-finite values are clamped.
+TEST_F(LV2Ui, PortEventsReachTheKnobs) {
+    ASSERT_NE(open(), nullptr);
+    Display* d = parent.display();
+    const Window w = child();
+    idle();
+    cairo_surface_t* before = oeqhost::grab(d, w);
+    ASSERT_NE(before, nullptr);
+    port(4, 9.0f);
+    idle();
+    cairo_surface_t* after = oeqhost::grab(d, w);
+    ASSERT_NE(after, nullptr);
+    // The knob's face changed; a knob far from it did not.
+    auto differing = [&](double cx, double cy) {
+        const int stride = cairo_image_surface_get_stride(before);
+        const unsigned char* a = cairo_image_surface_get_data(before);
+        const unsigned char* b = cairo_image_surface_get_data(after);
+        int n = 0;
+        for (int y = px(cy) - 20; y <= px(cy) + 20; ++y)
+            for (int x = px(cx) - 20; x <= px(cx) + 20; ++x)
+                n += std::memcmp(a + y * stride + x * 4, b + y * stride + x * 4, 4) != 0;
+        return n;
+    };
+    EXPECT_GT(differing(KNOB_X, KNOB_Y), 20);
+    EXPECT_EQ(differing(912, KNOB_Y), 0);
+    cairo_surface_destroy(before);
+    cairo_surface_destroy(after);
+
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Row {
+        float sent;
+        bool up;
+        float written;
+    };
+    for (const Row& r : {Row{9.0f, false, 8.8f}, Row{std::nanf(""), false, 9.8f}, Row{-inf, true, 0.2f}}) {
+        port(4, r.sent);
+        port(4, 1.0f, 1);                 // not format 0
+        port(4, 1.0f, 0, 2);              // not one float
+        port(99, 1.0f);                   // no such port
+        port(oeqlv2::PORT_CPU, inf);      // a figure that cannot be shown
+        host.calls.clear();
+        oeqhost::pointerTo(d, w, px(KNOB_X), px(KNOB_Y));
+        oeqhost::scroll(d, r.up);
+        EXPECT_TRUE(idleUntil([&] { return host.calls.size() >= 3; })) << r.sent;
+        EXPECT_EQ(host.calls, (std::vector<Call>{{'b', 4, 0}, {'w', 4, r.written}, {'e', 4, 0}})) << r.sent;
+    }
+    EXPECT_FALSE(host.badWrites);
+}
+
+// A drag is one touched gesture on its port; a host without ui:touch (nor ui:resize)
+// gets the values alone; and
+// an editor closed in the middle of a drag still ends the gesture.
+TEST_F(LV2Ui, DragIsOneTouchedGesture) {
+    for (bool touch : {true, false}) {
+        ASSERT_NE(open(true, touch, touch), nullptr);
+        Display* d = parent.display();
+        const Window w = child();
+        idle();
+        host.calls.clear();
+        oeqhost::pointerTo(d, w, px(KNOB_X), px(KNOB_Y));
+        oeqhost::buttonPress(d, 1);
+        for (int dy = 10; dy <= 70; dy += 10) {
+            oeqhost::pointerTo(d, w, px(KNOB_X), px(KNOB_Y) - dy);
+            idleUntil([&] { return !host.calls.empty() && host.calls.back().value >= 5 + dy * 0.04 / 0.7 - 0.01; });
+        }
+        oeqhost::buttonRelease(d, 1);
+        EXPECT_TRUE(idleUntil([&] { return !host.calls.empty() && host.calls.back().kind == 'e'; }) || !touch);
+
+        auto calls = host.calls;
+        if (touch) {
+            ASSERT_GE(calls.size(), 3u);
+            EXPECT_EQ(calls.front(), (Call{'b', 4, 0}));
+            EXPECT_EQ(calls.back(), (Call{'e', 4, 0}));
+            calls = {calls.begin() + 1, calls.end() - 1};
+        }
+        ASSERT_FALSE(calls.empty());
+        float last = 5.0f;
+        for (const Call& c : calls) {
+            EXPECT_EQ(c.kind, 'w');
+            EXPECT_EQ(c.port, 4u);
+            EXPECT_GT(c.value, last);  // in order, each one higher
+            last = c.value;
+        }
+        EXPECT_FLOAT_EQ(last, 9.0f);
+        close();
+    }
+
+    ASSERT_NE(open(), nullptr);
+    idle();
+    host.calls.clear();
+    oeqhost::pointerTo(parent.display(), child(), px(228), px(140));
+    oeqhost::buttonPress(parent.display(), 1);
+    ASSERT_TRUE(idleUntil([&] { return !host.calls.empty(); }));
+    close();
+    EXPECT_EQ(host.calls, (std::vector<Call>{{'b', 0, 0}, {'e', 0, 0}}));
+    oeqhost::buttonRelease(parent.display(), 1);
+}
+
+// The host resizes its window (or ours); the editor follows within its widths and
+// aspect, and tells the host the size it took.
+TEST_F(LV2Ui, FollowsTheHostsResizes) {
+    ASSERT_NE(open(), nullptr);
+    Display* d = parent.display();
+    const Window w = child();
+    idle();
+    struct Row {
+        bool ours;  // resize the editor's window rather than the host's
+        int width, height, wantW, wantH;
+    };
+    for (const Row& r : {Row{false, 1000, 800, 1000, 495}, Row{false, 300, 200, 700, 347},
+                         Row{false, 3000, 1500, 2600, 1287}, Row{true, 1200, 900, 1200, 594},
+                         Row{false, 1400, 693, 1400, 693}}) {
+        XResizeWindow(d, r.ours ? w : parent.id(), r.width, r.height);
+        XSync(d, False);
+        EXPECT_TRUE(idleUntil([&] {
+            const auto info = oeqhost::windowInfo(d, w);
+            return info.width == r.wantW && info.height == r.wantH;
+        })) << r.width;
+        EXPECT_EQ(host.sizes.back(), (std::pair<int, int>{r.wantW, r.wantH})) << r.width;
+    }
+    idle();
+    EXPECT_EQ(oeqhost::windowInfo(d, w).width, 1400);
+    EXPECT_TRUE(host.calls.empty());
+}
+
+}  // namespace

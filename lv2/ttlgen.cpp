@@ -137,10 +137,20 @@ bool writeManifest(const std::string& dir) {
                      e.uri);
     std::fprintf(f,
                  "<%s>\n    a ui:X11UI ;\n    ui:binary <ostrel-eq-ui.so> ;\n"
-                 "    lv2:requiredFeature ui:idleInterface ;\n"
-                 "    lv2:optionalFeature ui:parent, ui:resize, ui:touch, opts:options ;\n"
-                 "    lv2:extensionData ui:idleInterface .\n",
+                 "    lv2:requiredFeature ui:idleInterface, ui:parent ;\n"
+                 "    lv2:optionalFeature ui:resize, ui:touch, opts:options, urid:map ;\n"
+                 "    lv2:extensionData ui:idleInterface, ui:resize",
                  oeqlv2::UI_URI);
+    // The status figures and the analyser's feed reach the editor only where the host is
+    // told to pass them on.
+    for (const Edition& e : EDITIONS) {
+        for (const char* symbol : {"latency", "cpu_share", "idle"})
+            std::fprintf(f, " ;\n    ui:portNotification [ ui:plugin <%s> ; lv2:symbol \"%s\" ; ui:protocol ui:floatProtocol ]",
+                         e.uri, symbol);
+        std::fprintf(f, " ;\n    ui:portNotification [ ui:plugin <%s> ; lv2:symbol \"notify\" ; ui:protocol atom:eventTransfer ]",
+                     e.uri);
+    }
+    std::fprintf(f, " .\n");
     return std::fclose(f) == 0;
 }
 

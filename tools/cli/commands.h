@@ -22,6 +22,7 @@ struct Command {
 int runInfo(const Args& args);
 int runRender(const Args& args);
 int runResponse(const Args& args);
+int runAnalyse(const Args& args);
 int runDemo(const Args& args);
 int runSnapshot(const Args& args);
 

@@ -33,11 +33,11 @@ public:
             x += n - size_;
             n = size_;
         }
-        // The claim goes out before the samples (the fence orders them), so a reader that
-        // saw any of them also sees how far the writer may have reached.
+        // The claim goes out before the samples, and each sample is a release store, so a
+        // reader that saw any of them also sees how far the writer may have reached. On
+        // x86 these are plain moves.
         claimed_.store(w + n, std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_release);
-        for (size_t i = 0; i < n; ++i) data_[(w + i) & mask_].store(x[i], std::memory_order_relaxed);
+        for (size_t i = 0; i < n; ++i) data_[(w + i) & mask_].store(x[i], std::memory_order_release);
         written_.store(w + n, std::memory_order_release);
     }
 
@@ -51,8 +51,7 @@ public:
             n = size_;
         }
         claimed_.store(w + n, std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_release);
-        for (size_t i = 0; i < n; ++i) data_[(w + i) & mask_].store(0.5f * (a[i] + b[i]), std::memory_order_relaxed);
+        for (size_t i = 0; i < n; ++i) data_[(w + i) & mask_].store(0.5f * (a[i] + b[i]), std::memory_order_release);
         written_.store(w + n, std::memory_order_release);
     }
 
@@ -70,9 +69,8 @@ public:
             r = w - keep;
         }
         const size_t n = static_cast<size_t>(std::min<uint64_t>(w - r, max));
-        for (size_t i = 0; i < n; ++i) out[i] = data_[(r + i) & mask_].load(std::memory_order_relaxed);
+        for (size_t i = 0; i < n; ++i) out[i] = data_[(r + i) & mask_].load(std::memory_order_acquire);
         // A copy the writer may have lapped meanwhile is not to be trusted: drop it.
-        std::atomic_thread_fence(std::memory_order_acquire);
         const uint64_t reach = claimed_.load(std::memory_order_relaxed);
         if (reach - r > size_) {
             read_ = reach - keep;
@@ -88,8 +86,8 @@ public:
     void clear() { read_ = written_.load(std::memory_order_acquire); }
 
 private:
-    // Relaxed atomics: a sample the writer overwrites while the reader copies it is a
-    // torn read of audio, caught by the check after the copy, never a data race.
+    // Atomics: a sample the writer overwrites while the reader copies it is a stale read of
+    // audio, caught by the check after the copy, never a data race.
     std::unique_ptr<std::atomic<float>[]> data_;
     size_t size_ = 0;
     size_t mask_ = 0;

@@ -1,22 +1,35 @@
 // Cost of the editor: whole frames painted into an image surface as presentFrame
-// composes them (with and without the scaled panel and the curves cached), and a
-// timer tick of an open editor in a private X server when nothing changed.
+// composes them (with and without the scaled panel and the curves cached, with and
+// without the analyser's spectrum), and a timer tick of an open editor in a private X
+// server when nothing changed, and with the analyser on while music plays.
 #include <benchmark/benchmark.h>
 // GoogleTest before Xlib: Xlib's macros break its headers.
 #include "tests/support/xserver.h"
 
 #include <cairo.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <memory>
+#include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "dsp/response.h"
+#include "dsp/spectrum.h"
 #include "gui/gui.h"
 #include "gui/panel_image.h"
+#include "host/audio.h"
 #include "host/host.h"
 #include "host/instance.h"
 #include "host/module.h"
+#include "host/process.h"
 #include "host/x11.h"
 #include "plugin/params.h"
 
@@ -110,5 +123,118 @@ void BM_IdleTick(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_IdleTick)->Unit(benchmark::kMicrosecond);
+
+// Something like music for the analyser: noise falling about 4.5 dB per octave, made
+// by a few one-pole low-passes of white noise.
+class MusicLike {
+public:
+    float next() {
+        const float w = dist_(rng_);
+        float y = 0.0f;
+        for (int i = 0; i < 4; ++i) {
+            state_[i] += COEF[i] * (w - state_[i]);
+            y += state_[i] * GAIN[i];
+        }
+        return 0.25f * y + 0.02f * w;
+    }
+
+private:
+    static constexpr float COEF[4] = {0.002f, 0.01f, 0.05f, 0.25f};
+    static constexpr float GAIN[4] = {6.0f, 3.0f, 1.5f, 0.7f};
+    std::mt19937 rng_{7};
+    std::uniform_real_distribution<float> dist_{-1.0f, 1.0f};
+    float state_[4] = {};
+};
+
+// A whole frame with the analyser's spectrum behind the curves, everything from scratch.
+void BM_FrameFullAnalyser(benchmark::State& state) {
+    Frame f(static_cast<int>(state.range(0)));
+    // Held long-term spectra: shown whatever the user's preference file says.
+    oeq::Spectrum in(48000, oeq::Spectrum::Mode::Average), out(48000, oeq::Spectrum::Mode::Average);
+    MusicLike music;
+    std::vector<float> x(48000);
+    for (float& v : x) v = music.next();
+    in.push(x.data(), x.size());
+    for (float& v : x) v *= 0.7f;
+    out.push(x.data(), x.size());
+    f.gui.analyser.hold(std::move(in), std::move(out));
+    for (auto _ : state) {
+        f.gui.panelScaledAt = 0.0;
+        f.gui.curveKey.clear();
+        f.paint();
+    }
+}
+BENCHMARK(BM_FrameFullAnalyser)->Arg(1400)->Arg(2600)->Unit(benchmark::kMillisecond);
+
+// A timer tick of an open editor through the real .clap with the analyser switched on
+// (in a private preference file) while the plug-in plays music: the rings drained, the
+// analysis and the repaint. The audio of each tick's 33 ms is processed outside the
+// timing.
+void BM_AnalyserTick(benchmark::State& state) {
+    std::unique_ptr<oeqtest::XServer> server;
+    try {
+        server = std::make_unique<oeqtest::XServer>();
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    char dir[] = "/tmp/oeq-bench-XXXXXX";
+    if (!mkdtemp(dir)) {
+        state.SkipWithError("no temporary directory");
+        return;
+    }
+    const char* oldXdg = getenv("XDG_CONFIG_HOME");
+    const std::string keep = oldXdg ? oldXdg : "";
+    setenv("XDG_CONFIG_HOME", dir, 1);
+    std::system((std::string("mkdir -p ") + dir + "/velmora").c_str());
+    std::ofstream(std::string(dir) + "/velmora/ui.conf") << "tips=1\nbands=1\nanalyser=1\n";
+    std::string error;
+    auto module = oeqhost::Module::load(OEQ_PLUGIN_PATH, error);
+    if (!module) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    {
+        oeqhost::Host host;
+        oeqhost::ParentWindow parent(1600, 900);
+        oeqhost::Instance inst(*module, host);
+        inst.activate(48000, 1, 400);
+        inst.startProcessing();
+        const auto* gui = inst.ext<clap_plugin_gui_t>(CLAP_EXT_GUI);
+        gui->create(inst.plugin(), CLAP_WINDOW_API_X11, false);
+        clap_window_t w{CLAP_WINDOW_API_X11, {}};
+        w.x11 = parent.id();
+        gui->set_parent(inst.plugin(), &w);
+        gui->show(inst.plugin());
+        oeqhost::AudioBuffer in(2, 400), out(2, 400);
+        MusicLike music;
+        auto play = [&] {
+            oeqhost::Host::AudioThreadScope audio(host);
+            for (int b = 0; b < 4; ++b) {  // 1600 frames: one tick's worth at 48 kHz
+                for (uint32_t i = 0; i < 400; ++i) in.f32(0)[i] = in.f32(1)[i] = music.next();
+                oeqhost::process(inst.plugin(), &in, &out, 400, nullptr, nullptr);
+            }
+        };
+        // The preference file is looked at once a second: let the plug-in see it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        for (int i = 0; i < 60; ++i) {
+            play();
+            host.fireTimers(inst.plugin());
+        }
+        for (auto _ : state) {
+            state.PauseTiming();
+            play();
+            state.ResumeTiming();
+            host.fireTimers(inst.plugin());
+        }
+        gui->destroy(inst.plugin());
+    }
+    if (oldXdg)
+        setenv("XDG_CONFIG_HOME", keep.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    std::system((std::string("rm -rf ") + dir).c_str());
+}
+BENCHMARK(BM_AnalyserTick)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -73,6 +73,63 @@ void curvePath(cairo_t* cr, const std::vector<double>& c, const DbAxis& ax) {
 
 const double DASH[2] = {8, 6};
 
+// The spectrum's own scale: 0 dB at the top of the plot, -90 dB at the bottom.
+constexpr double SPECTRUM_SPAN_DB = 90;
+double spectrumY(double db) { return PLOT_Y0 - db * (PLOT_Y1 - PLOT_Y0) / SPECTRUM_SPAN_DB; }
+
+// The spectrum's colours: the output as a translucent green area under a brighter edge,
+// the input as a faint warm line.
+void outFill(cairo_t* cr) { rgb(cr, 86, 196, 150, 0.24); }
+void outEdge(cairo_t* cr) { rgb(cr, 104, 214, 168, 0.75); }
+void inLine(cairo_t* cr) { rgb(cr, 232, 184, 112, 0.6); }
+void scaleText(cairo_t* cr) { rgb(cr, 96, 150, 128); }
+
+void spectrumPath(cairo_t* cr, const std::vector<float>& levels) {
+    cairo_new_path(cr);
+    const int n = static_cast<int>(levels.size());
+    for (int i = 0; i < n; ++i) {
+        const double x = PLOT_X0 + (PLOT_X1 - PLOT_X0) * i / (n - 1);
+        const double y = spectrumY(levels[i]);
+        if (i == 0)
+            cairo_move_to(cr, x, y);
+        else
+            cairo_line_to(cr, x, y);
+    }
+}
+
+// Behind everything else the plot holds: the scale at the plot's right edge and the
+// two spectra, clipped to the plot.
+void paintSpectrum(cairo_t* cr, const Analyser& a) {
+    scaleText(cr);
+    for (int db = -20; db >= -80; db -= 20) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%d", db);
+        vmw::text(cr, text, PLOT_X1 - 4, spectrumY(db) + 4, 12, false, vmw::RIGHT);
+    }
+    // The spectrum is not what a meter would read: say so where its scale is.
+    vmw::text(cr, "spectrum dBFS, tilted +4.5 dB/oct", PLOT_X1 - 4, PLOT_Y1 - 6, 12, false, vmw::RIGHT);
+    if (!a.visible()) return;
+
+    cairo_save(cr);
+    cairo_rectangle(cr, PLOT_X0, PLOT_Y0, PLOT_X1 - PLOT_X0, PLOT_Y1 - PLOT_Y0);
+    cairo_clip(cr);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    spectrumPath(cr, a.levelsOut());
+    cairo_set_line_width(cr, 1.5);
+    outEdge(cr);
+    cairo_stroke_preserve(cr);
+    cairo_line_to(cr, PLOT_X1, PLOT_Y1 + 2);
+    cairo_line_to(cr, PLOT_X0, PLOT_Y1 + 2);
+    cairo_close_path(cr);
+    outFill(cr);
+    cairo_fill(cr);
+    spectrumPath(cr, a.levelsIn());
+    cairo_set_line_width(cr, 1);
+    inLine(cr);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
 }  // namespace
 
 void paintBandList(cairo_t* cr, const Gui& gui, const double* p) {
@@ -191,6 +248,9 @@ void paintGraph(cairo_t* cr, const Gui& gui, const double* p) {
     vmw::text(cr, "dB", 0, 4, 12, false, vmw::CENTRE);
     cairo_restore(cr);
 
+    const bool analyser = gui.analyserOn();
+    if (analyser) paintSpectrum(cr, gui.analyser);
+
     if (!gui.curveFlat.empty()) {
         cairo_set_line_width(cr, 2);
         cairo_set_dash(cr, DASH, 2, 0);
@@ -228,6 +288,30 @@ void paintGraph(cairo_t* cr, const Gui& gui, const double* p) {
     cairo_set_dash(cr, nullptr, 0, 0);
     rgb(cr, 200, 204, 212);
     vmw::text(cr, "flat (EQ off)", xf, 22, 12, false, vmw::LEFT);
+
+    if (analyser) {
+        // Left of the curves' entries, with a wider gap: the spectrum is a reading, not
+        // a setting.
+        cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(cr, 12);
+        cairo_text_extents(cr, "in", &e);
+        const double xi = xc - 24 - e.x_advance - 38;
+        cairo_text_extents(cr, "spectrum out", &e);
+        const double xo = xi - 24 - e.x_advance - 38;
+        cairo_rectangle(cr, xo, 13, 30, 10);
+        outFill(cr);
+        cairo_fill(cr);
+        cairo_set_line_width(cr, 1.5);
+        outEdge(cr);
+        line(cr, xo, 13, xo + 30, 13);
+        rgb(cr, 200, 204, 212);
+        vmw::text(cr, "spectrum out", xo + 38, 22, 12, false, vmw::LEFT);
+        cairo_set_line_width(cr, 1);
+        inLine(cr);
+        line(cr, xi, 18, xi + 30, 18);
+        rgb(cr, 200, 204, 212);
+        vmw::text(cr, "in", xi + 38, 22, 12, false, vmw::LEFT);
+    }
 
     cairo_restore(cr);
 }

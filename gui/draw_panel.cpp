@@ -111,6 +111,18 @@ void paintKnobs(cairo_t* cr, const Gui& gui) {
 }
 
 // Strip units from here on.
+
+// A preference switch of the control row's top line: its name, then ON or OFF.
+void paintPrefSwitch(cairo_t* cr, const char* name, double x, bool on) {
+    rgb(cr, 108, 112, 121);
+    const double adv = label(cr, name, x, 20, 12, false, vmw::LEFT);
+    if (on)
+        rgb(cr, 255, 217, 138);
+    else
+        rgb(cr, 141, 145, 154);
+    vmw::text(cr, on ? "ON" : "OFF", x + adv + 7, 20, 12, true, vmw::LEFT);
+}
+
 void paintRowHeader(cairo_t* cr, const Gui& gui) {
     cairo_rectangle(cr, 0, 0, STRIP_W, 150);
     rgb(cr, 25, 27, 31);
@@ -121,14 +133,8 @@ void paintRowHeader(cairo_t* cr, const Gui& gui) {
     rgb(cr, 108, 112, 121);
     vmw::text(cr, "PLUGIN VERSION 1.7", 16, 20, 12, false, vmw::LEFT);
 
-    const bool bands = vmw::prefs()->bands;
-    rgb(cr, 108, 112, 121);
-    const double adv = label(cr, "BAND LIST", 420, 20, 12, false, vmw::LEFT);
-    if (bands)
-        rgb(cr, 255, 217, 138);
-    else
-        rgb(cr, 141, 145, 154);
-    vmw::text(cr, bands ? "ON" : "OFF", 420 + adv + 7, 20, 12, true, vmw::LEFT);
+    paintPrefSwitch(cr, "BAND LIST", BAND_LIST_SWITCH_AREA.x0 + 6, vmw::prefs()->bands);
+    paintPrefSwitch(cr, "ANALYSER", ANALYSER_SWITCH_AREA.x0 + 6, gui.analyserOn());
 
     if (gui.statusText) {
         const std::string status = gui.statusText();

@@ -7,6 +7,7 @@
 
 #include "dsp/controls.h"
 #include "gui/layout.h"
+#include "platform/prefs.h"
 #include "plugin/params.h"
 
 namespace oeqgui {
@@ -32,6 +33,8 @@ double Gui::knobPos(int knob) const {
     const double v = getParam(id);
     return isGainParam(id) ? v + 5.0 : v;
 }
+
+bool Gui::analyserOn() const { return analyser.held() || vmw::prefs()->analyser; }
 
 int Gui::range() const { return oeq::rangeIndex(getParam(P_RANGE)); }
 

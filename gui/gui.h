@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "gui/analyser.h"
+
 struct _XDisplay;
 
 namespace oeqgui {
@@ -50,6 +52,9 @@ public:
     bool followsHost = false;
     unsigned long resizeSerial = 0;  // X request that last resized the window
     std::function<void(int32_t, int32_t)> sizeFollowed;  // told the size after following the host
+    // The live spectrum behind the response curve, fed by the format's glue while the
+    // analyser is on.
+    Analyser analyser;
 
     // Panel model.
     double knobPos(int knob) const;
@@ -59,6 +64,9 @@ public:
     void moveSwitch(int step);
     int hitKnob(double x, double y) const;
     int hitBtn(double x, double y) const;
+    // Whether the frame shows the spectrum: the user's switch, or spectra handed over to
+    // be shown.
+    bool analyserOn() const;
 
     // Painting.
     void drawTo(cairo_t* cr);

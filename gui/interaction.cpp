@@ -49,6 +49,12 @@ bool Gui::onPress(double x, double y, unsigned long timeMs) {
         vmw::prefSave();
         return true;
     }
+    if (ANALYSER_SWITCH_AREA.contains(sx, sy)) {
+        vmw::Prefs* p = vmw::prefs();
+        p->analyser = !p->analyser;
+        vmw::prefSave();
+        return true;
+    }
     const int k = hitKnob(x, y);
     if (k >= 0) {
         const double t = timeMs / 1000.0;
@@ -129,6 +135,8 @@ void Gui::changeKey(char* buf, unsigned long size) const {
     unsigned long used = 0;
     for (int id = 0; id < PARAM_COUNT; ++id) append(buf, size, used, "%.4g|", getParam(id));
     append(buf, size, used, "%d|%d|%d|%d", dragKnob, hover, tipShown ? 1 : 0, width);
+    // Only while it is shown: the key of a frame without it stays what it always was.
+    if (analyserOn()) append(buf, size, used, "|A%llu", static_cast<unsigned long long>(analyser.serial()));
     if (statusText) append(buf, size, used, "%s", statusText().c_str());
 }
 

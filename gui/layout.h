@@ -55,6 +55,8 @@ struct StripRect {
 };
 constexpr StripRect RANGE_SWITCH_AREA{38, 166, 26, 148};
 constexpr StripRect BAND_LIST_SWITCH_AREA{414, 531, 5, 27};
+// Beside it, drawn and hit the same way.
+constexpr StripRect ANALYSER_SWITCH_AREA{554, 671, 5, 27};
 // A click above this strip y on the range switch moves it up.
 constexpr double RANGE_SWITCH_MID_Y = 88.0;
 

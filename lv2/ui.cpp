@@ -25,6 +25,7 @@ struct Ui {
         try {
             WindowGuard guard;
             editor.endOpenGesture();
+            editor.stopAnalyser();
             dropEditorWindow(editor.gui());
             closeEditorDisplay(display);
         } catch (...) {
@@ -65,6 +66,7 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
         followHostSize(g);
         Ui* raw = ui.get();
         g.sizeFollowed = [raw](int32_t w, int32_t h) { raw->tellSize(w, h); };
+        ui->editor.syncAnalyser();
         showEditorWindow(g);
         ui->tellSize(g.width, g.height);
         if (widget) *widget = reinterpret_cast<LV2UI_Widget>(static_cast<uintptr_t>(g.window));
@@ -89,6 +91,8 @@ int idle(LV2UI_Handle h) {
         WindowGuard guard;
         ui->editor.tick();
         ui->editor.gui().pump();
+        // A click on the analyser's switch is answered in the same call.
+        ui->editor.syncAnalyser();
     } catch (...) {
         // A failed tick is dropped; the next one starts afresh.
     }

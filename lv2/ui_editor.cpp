@@ -1,11 +1,16 @@
 #include "lv2/ui_editor.h"
 
+#include <lv2/atom/forge.h>
+#include <lv2/atom/util.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "dsp/response.h"
 #include "lv2/ports.h"
+#include "platform/prefs.h"
 
 namespace oeqlv2 {
 
@@ -24,7 +29,25 @@ void HostLink::endEdit(int id) {
 }
 
 UiEditor::UiEditor(LV2UI_Write_Function write, LV2UI_Controller controller, const UiFeatures& features)
-    : link_(write, controller, features.touch) {
+    : link_(write, controller, features.touch),
+      write_(write),
+      controller_(controller),
+      map_(features.map),
+      rate_(features.rateKnown ? features.sampleRate : 48000.0) {
+    if (map_) {
+        auto id = [this](const char* uri) { return map_->map(map_->handle, uri); };
+        urid_.eventTransfer = id(LV2_ATOM__eventTransfer);
+        urid_.object = id(LV2_ATOM__Object);
+        urid_.blank = id(LV2_ATOM__Blank);
+        urid_.boolean = id(LV2_ATOM__Bool);
+        urid_.vector = id(LV2_ATOM__Vector);
+        urid_.floating = id(LV2_ATOM__Float);
+        urid_.analyser = id(OEQ_LV2_ANALYSER_URI);
+        urid_.analyserOn = id(OEQ_LV2_ANALYSER_ON_URI);
+        urid_.feed = id(OEQ_LV2_FEED_URI);
+        urid_.feedIn = id(OEQ_LV2_FEED_IN_URI);
+        urid_.feedOut = id(OEQ_LV2_FEED_OUT_URI);
+    }
     for (int i = 0; i < PARAM_COUNT; ++i) values_[i] = PD[i].def;
     figures_.rateKnown = features.rateKnown;
     figures_.sampleRate = features.sampleRate;
@@ -54,6 +77,10 @@ void UiEditor::setParam(int id, double value) {
 }
 
 void UiEditor::portEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer) {
+    if (port == PORT_NOTIFY) {
+        if (map_ && format == urid_.eventTransfer && buffer) readFeed(buffer, size);
+        return;
+    }
     if (format != 0 || size != sizeof(float) || !buffer) return;
     float f;
     std::memcpy(&f, buffer, sizeof f);
@@ -77,7 +104,66 @@ void UiEditor::portEvent(uint32_t port, uint32_t size, uint32_t format, const vo
     }
 }
 
-void UiEditor::tick() { oeqgui::publishStatus(figures_, status_); }
+void UiEditor::tick() {
+    oeqgui::publishStatus(figures_, status_);
+    syncAnalyser();
+}
+
+void UiEditor::syncAnalyser() {
+    const bool want = vmw::prefs()->analyser && map_ && write_;
+    if (want == feedAsked_) return;
+    if (want) gui_.analyser.setRate(rate_);
+    sendAnalyser(want);
+    if (!want) gui_.analyser.reset();
+    feedAsked_ = want;
+}
+
+void UiEditor::stopAnalyser() {
+    if (feedAsked_) sendAnalyser(false);
+    feedAsked_ = false;
+}
+
+void UiEditor::sendAnalyser(bool on) {
+    if (!map_ || !write_) return;
+    alignas(8) uint8_t buf[128];
+    LV2_Atom_Forge forge;
+    lv2_atom_forge_init(&forge, const_cast<LV2_URID_Map*>(map_));
+    lv2_atom_forge_set_buffer(&forge, buf, sizeof buf);
+    LV2_Atom_Forge_Frame frame;
+    const LV2_Atom_Forge_Ref msg = lv2_atom_forge_object(&forge, &frame, 0, urid_.analyser);
+    lv2_atom_forge_key(&forge, urid_.analyserOn);
+    lv2_atom_forge_bool(&forge, on);
+    lv2_atom_forge_pop(&forge, &frame);
+    if (!msg) return;
+    const auto* atom = reinterpret_cast<const LV2_Atom*>(buf);
+    write_(controller_, PORT_CONTROL, lv2_atom_total_size(atom), urid_.eventTransfer, atom);
+}
+
+// One feed object: the samples before and after the equalizer, as two float vectors of
+// one length. Whatever does not look like that is left alone.
+void UiEditor::readFeed(const void* buffer, uint32_t size) {
+    if (!feedAsked_ || size < sizeof(LV2_Atom_Object)) return;
+    const auto* atom = static_cast<const LV2_Atom*>(buffer);
+    if (lv2_atom_total_size(atom) > size) return;
+    if (atom->type != urid_.object && atom->type != urid_.blank) return;
+    const auto* obj = reinterpret_cast<const LV2_Atom_Object*>(atom);
+    if (obj->body.otype != urid_.feed) return;
+    const LV2_Atom* in = nullptr;
+    const LV2_Atom* out = nullptr;
+    lv2_atom_object_get(obj, urid_.feedIn, &in, urid_.feedOut, &out, 0);
+    auto floats = [this](const LV2_Atom* a, uint32_t& n) -> const float* {
+        if (!a || a->type != urid_.vector || a->size < sizeof(LV2_Atom_Vector_Body)) return nullptr;
+        const auto* v = reinterpret_cast<const LV2_Atom_Vector*>(a);
+        if (v->body.child_type != urid_.floating || v->body.child_size != sizeof(float)) return nullptr;
+        n = (a->size - sizeof(LV2_Atom_Vector_Body)) / sizeof(float);
+        return reinterpret_cast<const float*>(&v->body + 1);
+    };
+    uint32_t nIn = 0, nOut = 0;
+    const float* x = floats(in, nIn);
+    const float* y = floats(out, nOut);
+    if (!x || !y) return;
+    gui_.analyser.feed(x, y, std::min(nIn, nOut));
+}
 
 void UiEditor::endOpenGesture() { oeqgui::Gestures(gestureOpen_, link_).endOpen(); }
 

@@ -38,18 +38,39 @@ public:
     UiEditor& operator=(const UiEditor&) = delete;
 
     oeqgui::Gui& gui() { return gui_; }
-    // A host's port_event: parameter values (clamped) and the status figures. Anything
-    // but one float (format 0) on a known port is ignored.
+    // A host's port_event: parameter values (clamped) and the status figures, one float
+    // (format 0) each; and the analyser's feed on the notify port, as atom:eventTransfer.
+    // Anything else is ignored.
     void portEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer);
-    // Once per host idle call, before the pump: publishes the status line.
+    // Once per host idle call, before the pump: publishes the status line and tells the
+    // plug-in when the analyser was switched.
     void tick();
+    // Asks the plug-in for the analyser's feed, or tells it to stop, when the user's switch
+    // differs from what the plug-in was last told. Without the host's URID map there is
+    // nothing to ask with, and the spectrum stays empty.
+    void syncAnalyser();
+    // The editor goes away: the plug-in stops feeding it.
+    void stopAnalyser();
     // The editor goes away: a drag still open ends the host's gesture.
     void endOpenGesture();
 
 private:
     void setParam(int id, double value);
+    void sendAnalyser(bool on);
+    void readFeed(const void* buffer, uint32_t size);
+
+    struct Urids {
+        LV2_URID eventTransfer = 0, object = 0, blank = 0, boolean = 0, vector = 0, floating = 0;
+        LV2_URID analyser = 0, analyserOn = 0, feed = 0, feedIn = 0, feedOut = 0;
+    };
 
     HostLink link_;
+    LV2UI_Write_Function write_;
+    LV2UI_Controller controller_;
+    const LV2_URID_Map* map_;
+    Urids urid_;
+    double rate_;
+    bool feedAsked_ = false;  // what the plug-in was last told
     double values_[PARAM_COUNT];
     int32_t gestureOpen_ = -1;
     oeqgui::StatusFigures figures_;

@@ -74,6 +74,7 @@ UiFeatures readUiFeatures(const LV2_Feature* const* features) {
             options = static_cast<const LV2_Options_Option*>(feat.data);
         }
     }
+    if (map && map->map) f.map = map;
     readRate(map, options, f);
     return f;
 }

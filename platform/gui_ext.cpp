@@ -40,6 +40,8 @@ void unregisterTimer(Plugin& p) {
 }
 
 void teardown(Plugin& p) {
+    // No editor, nobody to read the analyser's rings.
+    p.feedAnalyser.store(false);
     if (!p.gui) return;
     dropEditorWindow(*p.gui);
     delete p.gui;

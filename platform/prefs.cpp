@@ -76,6 +76,8 @@ Prefs* prefs() {
     if (!f) return &p;  // no file yet; try again after the next interval
     char key[32];
     bool value = false;
+    // Only written while on: a file without the line says off.
+    p.analyser = false;
     // Anything not in the form we write ends the reading; what came before still counts.
     for (;;) {
         int afterEq = -1;  // %n is reached only when the '=' matched
@@ -84,6 +86,8 @@ Prefs* prefs() {
             p.tips = value;
         else if (std::strcmp(key, "bands") == 0)
             p.bands = value;
+        else if (std::strcmp(key, "analyser") == 0)
+            p.analyser = value;
     }
     std::fclose(f);
     return &p;
@@ -103,6 +107,8 @@ void prefSave() {
     if (!f) return;
     const Prefs* r = prefs();
     std::fprintf(f, "tips=%d\nbands=%d\n", r->tips ? 1 : 0, r->bands ? 1 : 0);
+    // Off is the default and leaves the file as editors before the analyser wrote it.
+    if (r->analyser) std::fputs("analyser=1\n", f);
     std::fclose(f);
     std::rename(tmp.c_str(), (dir + "/ui.conf").c_str());
 }

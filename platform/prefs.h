@@ -8,6 +8,8 @@ namespace vmw {
 struct Prefs {
     bool tips = true;
     bool bands = true;
+    // The live spectrum behind the response curve; ui.conf has its line only while it is on.
+    bool analyser = false;
 };
 
 // The configuration directory without a trailing slash; empty when there is none.

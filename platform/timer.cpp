@@ -5,10 +5,30 @@
 #include "gui/gui.h"
 #include "gui/status.h"
 #include "platform/editor.h"
+#include "platform/prefs.h"
 #include "platform/vmx.h"
 #include "plugin/boundary.h"
 
 namespace {
+
+// The analyser's side of a tick: the audio thread feeds the rings only while the user's
+// switch is on, and the editor takes whatever arrived since the last tick.
+void feedEditor(Plugin& p) {
+    oeqgui::Gui& g = *p.gui;
+    const bool on = vmw::prefs()->analyser;
+    if (on != p.feedAnalyser.load()) {
+        // Switched on: what the rings held from an earlier time is not shown late.
+        if (on && p.feedIn && p.feedOut) {
+            p.feedIn->clear();
+            p.feedOut->clear();
+        }
+        if (!on) g.analyser.reset();
+        p.feedAnalyser.store(on);
+    }
+    if (!on || !p.feedIn || !p.feedOut) return;
+    g.analyser.setRate(p.sampleRate);
+    g.analyser.drain(*p.feedIn, *p.feedOut);
+}
 
 void on_timer(const clap_plugin_t* plugin, clap_id) {
     Plugin* p = self(plugin);
@@ -20,6 +40,7 @@ void on_timer(const clap_plugin_t* plugin, clap_id) {
         if (!lock.owns_lock() || !p->gui) return;
         try {
             updateStatus(*p);
+            feedEditor(*p);
             p->gui->pump();
         } catch (...) {
             // A failed tick is dropped; the next one starts afresh.

@@ -1,8 +1,8 @@
 // The editor preferences file read from arbitrary bytes, and written back now and then.
 //
 // Input: the whole input is ui.conf. When its last byte is odd, the record is also saved
-// and read back: the file must then hold exactly the two lines of the record, and a fresh
-// reading must give the same record.
+// and read back: the file must then hold exactly the lines of the record (the analyser's
+// only while it is on), and a fresh reading must give the same record.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +57,7 @@ vmw::Prefs fresh() {
     // A bool holding anything but 0 or 1 is caught here by UBSan's bool check.
     const vmw::Prefs copy = *p;
     FUZZ_CHECK(copy.tips == true || copy.tips == false);
+    FUZZ_CHECK(copy.analyser == true || copy.analyser == false);
     return copy;
 }
 
@@ -75,11 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0 || (data[size - 1] & 1u) == 0) return 0;
 
     vmw::prefSave();
-    char expected[32];
-    std::snprintf(expected, sizeof expected, "tips=%d\nbands=%d\n", read.tips ? 1 : 0, read.bands ? 1 : 0);
+    char expected[48];
+    std::snprintf(expected, sizeof expected, "tips=%d\nbands=%d\n%s", read.tips ? 1 : 0, read.bands ? 1 : 0,
+                  read.analyser ? "analyser=1\n" : "");
     FUZZ_CHECK(readFile(file) == expected);
     FUZZ_CHECK(::access((config.dir + "/ui.conf.tmp").c_str(), F_OK) != 0);
     const vmw::Prefs again = fresh();
-    FUZZ_CHECK(again.tips == read.tips && again.bands == read.bands);
+    FUZZ_CHECK(again.tips == read.tips && again.bands == read.bands && again.analyser == read.analyser);
     return 0;
 }

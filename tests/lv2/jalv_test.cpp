@@ -1,6 +1,8 @@
 // The LV2 editor in a real host: Debian's jalv.gtk3 on a JACK server with the dummy
 // driver, in a private X server. The editor is embedded at its size and painted, and a
 // drag on a knob changes that port's value in the host, as the host's saved state shows.
+// With the analyser switched on, JACK's example sine client playing into the plug-in
+// shows as the spectrum.
 #include <gtest/gtest.h>
 // After GoogleTest: Xlib defines None.
 #include <X11/Xlib.h>
@@ -199,6 +201,81 @@ TEST_F(Jalv, EmbedsTheEditorAndTakesItsEdits) {
     const std::string ttl = slurp(state);
     EXPECT_DOUBLE_EQ(savedValue(ttl, PD[4].symbol), 9.0) << ttl;
     EXPECT_DOUBLE_EQ(savedValue(ttl, PD[7].symbol), 5.0) << ttl;  // MID 2 FREQ untouched
+}
+
+// Runs a JACK command-line tool against the test's server; its output into `out`.
+int jackTool(const std::string& jackEnv, const std::string& cmd, const std::string& out) {
+    return std::system(("env " + jackEnv + " JACK_NO_START_SERVER=1 " + cmd + " >'" + out + "' 2>&1").c_str());
+}
+
+// The first port jack_lsp lists whose name ends in `suffix` and is not `other`'s.
+std::string portEnding(const std::string& list, const std::string& suffix, const std::string& notPrefix) {
+    std::istringstream in(list);
+    for (std::string line; std::getline(in, line);)
+        if (line.size() > suffix.size() && line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+            line.rfind(notPrefix, 0) != 0)
+            return line;
+    return "";
+}
+
+TEST_F(Jalv, ShowsTheSpectrumOfWhatItPlays) {
+    for (const char* p : {"jack_simple_client", "jack_connect", "jack_lsp"})
+        if (!oeqtest::onPath(p)) GTEST_SKIP() << p << " is not installed";
+    // The user's switch, as an earlier session left it.
+    std::filesystem::create_directories(dir + "/velmora");
+    std::ofstream(dir + "/velmora/ui.conf") << "tips=1\nbands=1\nanalyser=1\n";
+    const Window editor = start();
+    ASSERT_NE(editor, 0u);
+
+    // Graph pixels at the default width: the plot's x 58 … 1182 and y 36 … 260 in strip
+    // units, below the panel's 168 pixels and the strip's first 150 units; the spectrum's
+    // scale runs from 0 dB at the top to -90 dB at the bottom.
+    auto pixelOf = [](cairo_surface_t* shot, double hz, double db) {
+        const int x = static_cast<int>((58 + 1124 * std::log(hz / 20.0) / std::log(1000.0)) * 1400 / 1200.0);
+        const int y = static_cast<int>(168 + (150 + 36 - db * 224 / 90) * 1400 / 1200.0);
+        return *reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(shot) +
+                                                  y * cairo_image_surface_get_stride(shot) + 4 * x);
+    };
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    cairo_surface_t* silent = oeqhost::grab(display, editor);
+    ASSERT_NE(silent, nullptr);
+
+    // JACK's example client plays sines of 240 Hz (left) and 720 Hz (right) at 0.2.
+    oeqtest::ChildProcess source({"jack_simple_client", "oeqsine"}, {jackEnv, "JACK_NO_START_SERVER=1"}, dir, dir + "/simple.log");
+    std::string in_l, in_r;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            jackTool(jackEnv, "jack_lsp", dir + "/ports.txt");
+            const std::string ports = slurp(dir + "/ports.txt");
+            in_l = portEnding(ports, ":in_l", "system:");
+            in_r = portEnding(ports, ":in_r", "system:");
+            return !in_l.empty() && !in_r.empty() && ports.find("oeqsine:output2") != std::string::npos;
+        },
+        10000))
+        << slurp(dir + "/ports.txt") << slurp(dir + "/simple.log");
+    ASSERT_EQ(jackTool(jackEnv, "jack_connect oeqsine:output1 '" + in_l + "'", dir + "/connect.log"), 0)
+        << slurp(dir + "/connect.log");
+    ASSERT_EQ(jackTool(jackEnv, "jack_connect oeqsine:output2 '" + in_r + "'", dir + "/connect.log"), 0)
+        << slurp(dir + "/connect.log");
+
+    // Both tones stand in the plot, and nothing away from them once the click of the
+    // connection has fallen away (the held levels fall 20 dB per 300 ms).
+    cairo_surface_t* shot = nullptr;
+    auto same = [&](double hz, double db) { return pixelOf(shot, hz, db) == pixelOf(silent, hz, db); };
+    const bool shown = waitFor(
+        [&] {
+            if (shot) cairo_surface_destroy(shot);
+            shot = oeqhost::grab(display, editor);
+            return shot && !same(245, -60) && !same(730, -60) && same(60, -88) && same(450, -88) && same(5100, -88);
+        },
+        10000);
+    ASSERT_NE(shot, nullptr);
+    cairo_surface_write_to_png(shot, (std::string(OEQ_TEST_OUTPUT_DIR) + "/jalv_analyser.png").c_str());
+    EXPECT_TRUE(shown) << slurp(dir + "/jalv.log");
+    EXPECT_FALSE(same(245, -85));  // filled down to the bottom
+    EXPECT_FALSE(same(730, -85));
+    cairo_surface_destroy(shot);
+    cairo_surface_destroy(silent);
 }
 
 }  // namespace

@@ -59,6 +59,7 @@ TEST(UiFeatures, HostRateFromTheOptions) {
             list.push_back(nullptr);
             const oeqlv2::UiFeatures got = oeqlv2::readUiFeatures(list.data());
             EXPECT_EQ(got.rateKnown, withMap && r.known) << r.type;
+            EXPECT_EQ(got.map, withMap ? &map : nullptr);
             if (withMap && r.known) {
                 EXPECT_EQ(got.sampleRate, r.rate) << r.type;
             }
@@ -69,16 +70,19 @@ TEST(UiFeatures, HostRateFromTheOptions) {
 TEST(UiFeatures, UnusableEntriesCountAsNotGiven) {
     LV2UI_Resize noFunction{nullptr, nullptr}, resize{nullptr, ignoreResize};
     LV2UI_Touch noTouch{nullptr, nullptr};
+    LV2_URID_Map noMap{nullptr, nullptr};
+    const LV2_Feature badMap{LV2_URID__map, &noMap};
     const LV2_Feature noUri{nullptr, &resize}, parent{LV2_UI__parent, reinterpret_cast<void*>(uintptr_t{0x1234})},
         badResize{LV2_UI__resize, &noFunction}, nullResize{LV2_UI__resize, nullptr}, badTouch{LV2_UI__touch, &noTouch},
         nullOptions{LV2_OPTIONS__options, nullptr}, goodResize{LV2_UI__resize, &resize};
     EXPECT_EQ(oeqlv2::readUiFeatures(nullptr).parent, 0u);
-    const LV2_Feature* bad[] = {&noUri, &badResize, &nullResize, &badTouch, &nullOptions, &parent, nullptr};
+    const LV2_Feature* bad[] = {&noUri, &badResize, &nullResize, &badTouch, &nullOptions, &badMap, &parent, nullptr};
     const oeqlv2::UiFeatures got = oeqlv2::readUiFeatures(bad);
     EXPECT_EQ(got.parent, 0x1234u);
     EXPECT_EQ(got.resize, nullptr);
     EXPECT_EQ(got.touch, nullptr);
     EXPECT_FALSE(got.rateKnown);
+    EXPECT_EQ(got.map, nullptr);
     const LV2_Feature* good[] = {&goodResize, nullptr};
     EXPECT_EQ(oeqlv2::readUiFeatures(good).resize, &resize);
 }

@@ -2,7 +2,12 @@
 // private X server with fake host features, ticked through the idle interface; pointer
 // input through XTest, and what reaches the host's write and touch functions.
 #include <dlfcn.h>
+#include <lv2/atom/forge.h>
+#include <lv2/atom/util.h>
+#include <lv2/options/options.h>
+#include <lv2/parameters/parameters.h>
 #include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
 
 #include <gtest/gtest.h>
 
@@ -10,8 +15,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <limits>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,13 +44,25 @@ struct Call {
 };
 std::ostream& operator<<(std::ostream& os, const Call& c) { return os << c.kind << c.port << "=" << c.value; }
 
+// An atom the UI wrote, with the port and format it gave.
+struct AtomWrite {
+    uint32_t port, format;
+    std::vector<uint8_t> bytes;
+};
+
 struct FakeHost {
     std::vector<Call> calls;
+    std::vector<AtomWrite> atoms;            // writes to the analyser's request port
     std::vector<std::pair<int, int>> sizes;  // ui:resize requests
     bool badWrites = false;                  // anything but one float on a parameter port
 
     static void write(LV2UI_Controller c, uint32_t port, uint32_t size, uint32_t format, const void* buf) {
         auto* h = static_cast<FakeHost*>(c);
+        if (port == oeqlv2::PORT_CONTROL && format != 0) {
+            const auto* b = static_cast<const uint8_t*>(buf);
+            h->atoms.push_back({port, format, std::vector<uint8_t>(b, b + size)});
+            return;
+        }
         if (size != sizeof(float) || format != 0 || port >= PARAM_COUNT) {
             h->badWrites = true;
             return;
@@ -56,6 +76,16 @@ struct FakeHost {
         static_cast<FakeHost*>(c)->sizes.push_back({w, h});
         return 0;
     }
+};
+
+// The host's URID map: every URI its own number, from 1.
+struct Urids {
+    std::map<std::string, LV2_URID> ids;
+    static LV2_URID map(LV2_URID_Map_Handle h, const char* uri) {
+        auto& ids = static_cast<Urids*>(h)->ids;
+        return ids.emplace(uri, static_cast<LV2_URID>(ids.size() + 1)).first->second;
+    }
+    LV2_URID operator()(const char* uri) { return map(this, uri); }
 };
 
 class LV2Ui : public testing::Test {
@@ -80,7 +110,7 @@ protected:
     // Instantiates with the features given: the host window as ui:parent (unless told
     // otherwise), and ui:resize and ui:touch when asked for.
     LV2UI_Handle open(bool withParent = true, bool withResize = true, bool withTouch = true,
-                      const char* plugin = oeqlv2::STEREO_URI) {
+                      const char* plugin = oeqlv2::STEREO_URI, bool withMap = false) {
         resizeFeature = {&host, FakeHost::resize};
         touchFeature = {&host, FakeHost::touch};
         parentFeature = {LV2_UI__parent, reinterpret_cast<void*>(static_cast<uintptr_t>(parent.id()))};
@@ -89,6 +119,18 @@ protected:
         if (withParent) list.push_back(&parentFeature);
         if (withResize) list.push_back(&resizeF);
         if (withTouch) list.push_back(&touchF);
+        // The map, and the host rate through the options.
+        mapFeature = {&urids, Urids::map};
+        const LV2_Feature mapF{LV2_URID__map, &mapFeature};
+        static const float rate = 48000.0f;
+        const LV2_Options_Option options[] = {
+            {LV2_OPTIONS_INSTANCE, 0, urids(LV2_PARAMETERS__sampleRate), sizeof rate, urids(LV2_ATOM__Float), &rate},
+            {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
+        const LV2_Feature optionsF{LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(options)};
+        if (withMap) {
+            list.push_back(&mapF);
+            list.push_back(&optionsF);
+        }
         list.push_back(nullptr);
         ui = desc_->instantiate(desc_, plugin, "/nowhere/", FakeHost::write, &host, &widget, list.data());
         return ui;
@@ -124,6 +166,8 @@ protected:
 
     oeqhost::ParentWindow parent{1600, 900};
     FakeHost host;
+    Urids urids;
+    LV2_URID_Map mapFeature{};
     LV2UI_Resize resizeFeature{};
     LV2UI_Touch touchFeature{};
     LV2_Feature parentFeature{};
@@ -306,6 +350,149 @@ TEST_F(LV2Ui, FollowsTheHostsResizes) {
     idle();
     EXPECT_EQ(oeqhost::windowInfo(d, w).width, 1400);
     EXPECT_TRUE(host.calls.empty());
+}
+
+// Window pixels of a graph point (strip units, the strip moved up by 150) at 1400.
+int gx(double x) { return static_cast<int>(x * 1400 / 1200.0); }
+int gy(double y) { return static_cast<int>(168 + (y + 150) * 1400 / 1200.0); }
+
+// What an analyser request says: on, off, or -1 when it is not one.
+int requestState(Urids& urids, const AtomWrite& w) {
+    if (w.port != oeqlv2::PORT_CONTROL || w.format != urids(LV2_ATOM__eventTransfer)) return -1;
+    if (w.bytes.size() < sizeof(LV2_Atom_Object)) return -1;
+    const auto* obj = reinterpret_cast<const LV2_Atom_Object*>(w.bytes.data());
+    if (lv2_atom_total_size(&obj->atom) != w.bytes.size()) return -1;
+    if (obj->atom.type != urids(LV2_ATOM__Object) || obj->body.otype != urids(OEQ_LV2_ANALYSER_URI)) return -1;
+    const LV2_Atom* on = nullptr;
+    lv2_atom_object_get(obj, urids(OEQ_LV2_ANALYSER_ON_URI), &on, 0);
+    if (!on || on->type != urids(LV2_ATOM__Bool)) return -1;
+    return reinterpret_cast<const LV2_Atom_Bool*>(on)->body ? 1 : 0;
+}
+
+// The plug-in's answer: one feed object as the DSP forges it, a 1 kHz sine at half scale
+// in and out.
+std::vector<uint8_t> feedMessage(Urids& urids, uint32_t n, uint32_t start) {
+    std::vector<float> x(n);
+    for (uint32_t i = 0; i < n; ++i) x[i] = 0.5f * std::sin(2 * M_PI * 1000.0 * (start + i) / 48000.0);
+    LV2_URID_Map map{&urids, Urids::map};
+    LV2_Atom_Forge forge;
+    lv2_atom_forge_init(&forge, &map);
+    std::vector<uint8_t> buf(2 * n * sizeof(float) + 256);
+    lv2_atom_forge_set_buffer(&forge, buf.data(), buf.size());
+    LV2_Atom_Forge_Frame frame;
+    lv2_atom_forge_object(&forge, &frame, 0, urids(OEQ_LV2_FEED_URI));
+    lv2_atom_forge_key(&forge, urids(OEQ_LV2_FEED_IN_URI));
+    lv2_atom_forge_vector(&forge, sizeof(float), forge.Float, n, x.data());
+    lv2_atom_forge_key(&forge, urids(OEQ_LV2_FEED_OUT_URI));
+    lv2_atom_forge_vector(&forge, sizeof(float), forge.Float, n, x.data());
+    lv2_atom_forge_pop(&forge, &frame);
+    buf.resize(lv2_atom_total_size(reinterpret_cast<const LV2_Atom*>(buf.data())));
+    return buf;
+}
+
+std::string prefsFile() {
+    std::ifstream f(config.dir + "/velmora/ui.conf");
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+// The analyser's switch asks the plug-in for its feed through the request port, and the
+// feed it sends back shows as the spectrum; without the host's URID map the switch still
+// works but nothing is asked and nothing shown.
+TEST_F(LV2Ui, AnalyserSwitchAsksForTheFeedAndShowsIt) {
+    for (bool withMap : {true, false}) {
+        host.atoms.clear();
+        ASSERT_NE(open(true, true, true, oeqlv2::STEREO_URI, withMap), nullptr);
+        Display* d = parent.display();
+        const Window w = child();
+        idle();
+        EXPECT_TRUE(host.atoms.empty());  // off by default: nothing asked
+        const std::string before = prefsFile();
+
+        // Beside BAND LIST in the control row's top line.
+        oeqhost::pointerTo(d, w, gx(612), static_cast<int>(168 + 16 * 1400 / 1200.0));
+        oeqhost::buttonPress(d, 1);
+        oeqhost::buttonRelease(d, 1);
+        ASSERT_TRUE(idleUntil([&] { return prefsFile().find("analyser=1\n") != std::string::npos; })) << withMap;
+        idle();
+        if (withMap) {
+            ASSERT_EQ(host.atoms.size(), 1u);
+            EXPECT_EQ(requestState(urids, host.atoms[0]), 1);
+        } else {
+            EXPECT_TRUE(host.atoms.empty());
+        }
+
+        cairo_surface_t* empty = oeqhost::grab(d, w);
+        ASSERT_NE(empty, nullptr);
+        // Half a second of the plug-in's runs of 1024 samples.
+        for (uint32_t at = 0; at < 24000; at += 1024) {
+            const std::vector<uint8_t> msg = feedMessage(urids, 1024, at);
+            desc_->port_event(ui, oeqlv2::PORT_NOTIFY, msg.size(), urids(LV2_ATOM__eventTransfer), msg.data());
+        }
+        port(oeqlv2::PORT_NOTIFY, 1.0f);  // a float on the notify port means nothing
+        idle();
+        cairo_surface_t* fed = oeqhost::grab(d, w);
+        ASSERT_NE(fed, nullptr);
+        // Inside the filled area under the 1 kHz peak; nothing near 100 Hz.
+        auto changed = [&](double hz, double db) {
+            const int x = gx(58 + 1124 * std::log(hz / 20.0) / std::log(1000.0)), y = gy(36 - db * 224 / 90);
+            const int stride = cairo_image_surface_get_stride(empty);
+            return std::memcmp(cairo_image_surface_get_data(empty) + y * stride + 4 * x,
+                               cairo_image_surface_get_data(fed) + y * stride + 4 * x, 4) != 0;
+        };
+        EXPECT_EQ(changed(1030, -50), withMap);
+        EXPECT_EQ(changed(970, -70), withMap);
+        EXPECT_FALSE(changed(105, -60));
+        cairo_surface_destroy(empty);
+        cairo_surface_destroy(fed);
+
+        // Off again: the plug-in is told, and the file is as it was.
+        oeqhost::pointerTo(d, w, gx(612), static_cast<int>(168 + 16 * 1400 / 1200.0));
+        oeqhost::buttonPress(d, 1);
+        oeqhost::buttonRelease(d, 1);
+        ASSERT_TRUE(idleUntil([&] { return prefsFile().find("analyser") == std::string::npos; }));
+        idle();
+        if (!before.empty()) {
+            EXPECT_EQ(prefsFile(), before);
+        }
+        if (withMap) {
+            ASSERT_EQ(host.atoms.size(), 2u);
+            EXPECT_EQ(requestState(urids, host.atoms[1]), 0);
+        }
+        close();
+        EXPECT_EQ(host.atoms.size(), withMap ? 2u : 0u);  // nothing more at cleanup
+        EXPECT_FALSE(host.badWrites);
+    }
+}
+
+// An editor opened with the switch already on asks at once, and one closed while it is
+// on tells the plug-in to stop.
+TEST_F(LV2Ui, AnalyserFeedFollowsTheEditorsLife) {
+    ASSERT_NE(open(true, true, true, oeqlv2::STEREO_URI, true), nullptr);
+    Display* d = parent.display();
+    idle();
+    oeqhost::pointerTo(d, child(), gx(612), static_cast<int>(168 + 16 * 1400 / 1200.0));
+    oeqhost::buttonPress(d, 1);
+    oeqhost::buttonRelease(d, 1);
+    ASSERT_TRUE(idleUntil([&] { return host.atoms.size() == 1; }));
+    close();
+    ASSERT_EQ(host.atoms.size(), 2u);
+    EXPECT_EQ(requestState(urids, host.atoms[1]), 0);
+
+    // The preference stayed on: the next editor asks while it is being made.
+    host.atoms.clear();
+    ASSERT_NE(open(true, true, true, oeqlv2::STEREO_URI, true), nullptr);
+    ASSERT_EQ(host.atoms.size(), 1u);
+    EXPECT_EQ(requestState(urids, host.atoms[0]), 1);
+    oeqhost::pointerTo(d, child(), gx(612), static_cast<int>(168 + 16 * 1400 / 1200.0));
+    oeqhost::buttonPress(d, 1);
+    oeqhost::buttonRelease(d, 1);
+    ASSERT_TRUE(idleUntil([&] { return host.atoms.size() == 2; }));
+    EXPECT_EQ(requestState(urids, host.atoms[1]), 0);
+    close();
+    EXPECT_EQ(host.atoms.size(), 2u);
+    EXPECT_EQ(prefsFile().find("analyser"), std::string::npos);
 }
 
 }  // namespace

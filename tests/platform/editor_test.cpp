@@ -5,16 +5,21 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "host/audio.h"
 #include "host/events.h"
 #include "host/host.h"
 #include "host/instance.h"
 #include "host/module.h"
+#include "host/process.h"
 #include "host/x11.h"
 #include "tests/support/private_config.h"
 #include "tests/support/xserver.h"
@@ -289,6 +294,71 @@ TEST_F(Editor, PointerInputReachesTheHostAsGestures) {
     // The embedded window as the user sees it.
     const std::string shot = std::string(OEQ_TEST_OUTPUT_DIR) + "/editor_embedded.png";
     ASSERT_TRUE(oeqhost::grabPng(d, w, shot)) << shot;
+}
+
+std::string prefsFile() {
+    std::ifstream f(config.dir + "/velmora/ui.conf");
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+// The analyser's switch is a preference like the band list's: a click turns it on and
+// writes it, a second click takes the line out again. While it is on, what the plug-in
+// plays shows as the spectrum: a 1 kHz sine stands in the plot near 1 kHz only.
+TEST_F(Editor, AnalyserSwitchShowsWhatThePluginPlays) {
+    ASSERT_TRUE(inst->activate(48000, 1, 512));
+    ASSERT_TRUE(inst->startProcessing());
+    const Window w = open();
+    Display* d = parent.display();
+    ticks(3);
+    const std::string before = prefsFile();
+    EXPECT_EQ(before.find("analyser"), std::string::npos);
+
+    click(w, sx(612), sy(16));
+    ASSERT_TRUE(ticksUntil([&] { return prefsFile().find("analyser=1\n") != std::string::npos; }));
+    EXPECT_TRUE(hostEvents().empty());  // not a parameter
+
+    oeqhost::AudioBuffer in(2, 512), out(2, 512);
+    auto play = [&](int blocks) {
+        static uint32_t phase = 0;
+        for (int b = 0; b < blocks; ++b) {
+            for (uint32_t i = 0; i < 512; ++i, ++phase)
+                in.f32(0)[i] = in.f32(1)[i] = 0.5f * std::sin(2 * M_PI * 1000.0 * phase / 48000.0);
+            oeqhost::Host::AudioThreadScope audio(*host);
+            oeqhost::process(plugin, &in, &out, 512, nullptr, nullptr);
+        }
+    };
+    ticks(2);  // the feed is asked for at the tick after the click
+    cairo_surface_t* empty = oeqhost::grab(d, w);
+    ASSERT_NE(empty, nullptr);
+    for (int i = 0; i < 10; ++i) {
+        play(5);
+        ticks(1);
+    }
+    cairo_surface_t* fed = oeqhost::grab(d, w);
+    ASSERT_NE(fed, nullptr);
+    auto changed = [&](double hz, double db) {
+        const int x = sx(58 + 1124 * std::log(hz / 20.0) / std::log(1000.0)), y = sy(150 + 36 - db * 224 / 90);
+        const int stride = cairo_image_surface_get_stride(empty);
+        return std::memcmp(cairo_image_surface_get_data(empty) + y * stride + 4 * x,
+                           cairo_image_surface_get_data(fed) + y * stride + 4 * x, 4) != 0;
+    };
+    EXPECT_TRUE(changed(1030, -50));
+    EXPECT_TRUE(changed(970, -70));
+    EXPECT_FALSE(changed(105, -60));
+    cairo_surface_destroy(empty);
+    cairo_surface_destroy(fed);
+    const std::string shot = std::string(OEQ_TEST_OUTPUT_DIR) + "/editor_analyser.png";
+    EXPECT_TRUE(oeqhost::grabPng(d, w, shot)) << shot;
+
+    click(w, sx(612), sy(16));
+    ASSERT_TRUE(ticksUntil([&] { return prefsFile().find("analyser") == std::string::npos; }));
+    if (!before.empty()) {
+        EXPECT_EQ(prefsFile(), before);
+    }
+    EXPECT_TRUE(hostEvents().empty());
+    gui->destroy(plugin);
 }
 
 TEST_F(Editor, ClosedInTheMiddleOfADrag) {

@@ -167,6 +167,51 @@ TEST(Prefs, SaveWritesBothLinesThroughARename) {
     removeTree(root);
 }
 
+// The analyser's line is there only while it is on: a file without it says off, whatever
+// the record held, and a file with it as the last line is read like the others.
+TEST(Prefs, AnalyserLineOnlyWhileOn) {
+    const std::string root = tempDir();
+    ASSERT_FALSE(root.empty());
+    Env env(root.c_str(), nullptr);
+    ASSERT_EQ(::mkdir((root + "/velmora").c_str(), 0755), 0);
+    const std::string file = root + "/velmora/ui.conf";
+
+    const struct {
+        const char* text;
+        bool before, want;
+    } reads[] = {
+        {"tips=1\nbands=1\nanalyser=1\n", false, true},
+        {"tips=1\nbands=1\n", true, false},
+        {"tips=1\nbands=0\nanalyser=0\n", true, false},
+        {"analyser=7\ntips=0\n", false, true},
+    };
+    vmw::Prefs* p = vmw::prefs();
+    for (const auto& row : reads) {
+        vmw::prefsResetForTest();
+        p->analyser = row.before;
+        write(file, row.text);
+        EXPECT_EQ(vmw::prefs()->analyser, row.want) << row.text;
+    }
+
+    const struct {
+        bool tips, bands, analyser;
+        const char* text;
+    } saves[] = {
+        {true, true, false, "tips=1\nbands=1\n"},
+        {true, false, true, "tips=1\nbands=0\nanalyser=1\n"},
+        {false, true, false, "tips=0\nbands=1\n"},
+    };
+    for (const auto& row : saves) {
+        p->tips = row.tips;
+        p->bands = row.bands;
+        p->analyser = row.analyser;
+        vmw::prefSave();
+        EXPECT_EQ(read(file), row.text);
+    }
+    vmw::prefsResetForTest();
+    removeTree(root);
+}
+
 TEST(Prefs, WithoutADirectoryNothingIsWrittenAndDefaultsStay) {
     const std::string root = tempDir();
     ASSERT_FALSE(root.empty());

@@ -30,11 +30,13 @@ struct FixedOutput {
     clap_output_events_t list{this, push};
 };
 
-TEST(Realtime, ProcessAllocatesNothingWithAutomationAndEditorTraffic) {
+// With the analyser's feed on, the audio thread also writes every block into the rings.
+void processAllocatesNothing(bool feedAnalyser) {
     oeqhost::Host host;
     LocalInstance inst(host.clap());
     ASSERT_TRUE(inst.plugin->activate(inst.plugin, 48000, 1, 256));
     ASSERT_TRUE(inst.plugin->start_processing(inst.plugin));
+    inst.rec->feedAnalyser.store(feedAnalyser);
 
     oeqhost::AudioBuffer in(2, 256), out(2, 256);
     in.fill(0.1);
@@ -46,6 +48,7 @@ TEST(Realtime, ProcessAllocatesNothingWithAutomationAndEditorTraffic) {
         events.back()->paramValue(12, i % 4);
     }
     FixedOutput sink;
+    const long before = allocations.load();
     for (int call = 0; call < 4000; ++call) {
         // The editor's producer runs on the main thread and may allocate; only the
         // process call is counted.
@@ -62,9 +65,18 @@ TEST(Realtime, ProcessAllocatesNothingWithAutomationAndEditorTraffic) {
         inst.plugin->process(inst.plugin, &withSink);
         counting = false;
     }
-    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(allocations.load() - before, 0) << "analyser feed " << feedAnalyser;
     EXPECT_EQ(sink.pushed, 3 * 80);
+    if (feedAnalyser) {
+        // The rings did fill: the feed really ran.
+        std::vector<float> got(256);
+        EXPECT_GT(inst.rec->feedOut->read(got.data(), got.size()), 0u);
+    }
     inst.plugin->stop_processing(inst.plugin);
 }
+
+TEST(Realtime, ProcessAllocatesNothingWithAutomationAndEditorTraffic) { processAllocatesNothing(false); }
+
+TEST(Realtime, ProcessAllocatesNothingWithTheAnalyserFed) { processAllocatesNothing(true); }
 
 }  // namespace

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <sndfile.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "cli_run.h"
 
@@ -42,6 +46,51 @@ TEST(Snapshot, PaintsTheFrameOfTheGivenSettingWithoutAnXServer) {
     EXPECT_EQ(lamp.b, 40);
     cairo_surface_destroy(img);
     std::remove(png.c_str());
+}
+
+// The analyser with a file's long-term spectra: a 1 kHz sine stands in the plot near
+// 1 kHz and nowhere near 100 Hz; the frame is otherwise the plain snapshot's.
+TEST(Snapshot, AnalyseShowsTheFilesSpectrum) {
+    const std::string base = ::testing::TempDir() + "oeq_snapshot_analyse_" + std::to_string(getpid());
+    const std::string wav = base + ".wav", plain = base + "_plain.png", shown = base + "_shown.png";
+    SF_INFO info{};
+    info.samplerate = 48000;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* f = sf_open(wav.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr);
+    std::vector<float> x(2 * 48000);
+    for (size_t i = 0; i < x.size(); ++i) x[i] = 0.5f * std::sin(2 * M_PI * 1000.0 * (i / 2) / 48000.0);
+    sf_writef_float(f, x.data(), 48000);
+    sf_close(f);
+
+    ASSERT_EQ(run({"snapshot", "--width", "1200", plain}).status, 0);
+    const Result r = run({"snapshot", "--width", "1200", "--analyse", wav, "--set", "Output level (dB)=-6", shown}, "DISPLAY=");
+    ASSERT_EQ(r.status, 0) << r.err;
+    cairo_surface_t* a = cairo_image_surface_create_from_png(plain.c_str());
+    cairo_surface_t* b = cairo_image_surface_create_from_png(shown.c_str());
+    ASSERT_EQ(cairo_surface_status(b), CAIRO_STATUS_SUCCESS);
+    // Graph units at 1200 pixels: the plot spans x 58 … 1182, y 36 … 260 below the strip's
+    // 150 and the panel's 144 pixels; the spectrum's scale is 0 … -90 dB.
+    auto same = [&](double hz, double db) {
+        const int x = static_cast<int>(58 + 1124 * std::log(hz / 20.0) / std::log(1000.0));
+        const int y = static_cast<int>(144 + 150 + 36 - db * 224 / 90);
+        const Pixel p = at(a, x, y), q = at(b, x, y);
+        return p.r == q.r && p.g == q.g && p.b == q.b;
+    };
+    EXPECT_FALSE(same(1030, -50));
+    EXPECT_FALSE(same(970, -75));
+    EXPECT_TRUE(same(105, -60));
+    EXPECT_TRUE(same(10500, -80));
+    cairo_surface_destroy(a);
+    cairo_surface_destroy(b);
+
+    // A file that cannot be read leaves no picture.
+    std::remove(shown.c_str());
+    const Result bad = run({"snapshot", "--analyse", base + "_missing.wav", shown});
+    EXPECT_EQ(bad.status, 1) << bad.err;
+    EXPECT_FALSE(exists(shown));
+    for (const std::string& p : {wav, plain, shown}) std::remove(p.c_str());
 }
 
 TEST(Snapshot, BadRequestsLeaveNoFile) {

@@ -1,17 +1,23 @@
 // ostrel-eq snapshot: one editor frame painted into an image and saved as PNG. The
-// editor object paints into any cairo surface, so no X server is needed.
+// editor object paints into any cairo surface, so no X server is needed. With --analyse
+// the frame shows the analyser with a sound file's long-term spectra before and after
+// the setting.
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "dsp/response.h"
+#include "dsp/spectrum.h"
 #include "gui/gui.h"
 #include "gui/layout.h"
 #include "gui/panel_image.h"
 #include "plugin/params.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/pending_file.h"
+#include "tools/cli/playback.h"
 #include "tools/cli/session.h"
 
 namespace oeqcli {
@@ -30,13 +36,62 @@ int parseWidth(const std::string& text) {
     return static_cast<int>(w);
 }
 
+struct LongTerm {
+    oeq::Spectrum before, after;
+};
+
+// The mean of the channels of frames [from, n) into s.
+void pushMean(oeq::Spectrum& s, const float* frames, uint32_t channels, uint32_t from, uint32_t n, float* mono) {
+    for (uint32_t i = from; i < n; ++i) {
+        float sum = 0.0f;
+        for (uint32_t c = 0; c < channels; ++c) sum += frames[i * channels + c];
+        mono[i - from] = sum / static_cast<float>(channels);
+    }
+    s.push(mono, n - from);
+}
+
+// The whole file before and after the plug-in as set, the output aligned with the input
+// (the plug-in's latency left out), averaged over the file as the analyser's Average mode
+// does.
+LongTerm analyseFile(oeqhost::Instance& inst, const std::string& path) {
+    SF_INFO info{};
+    SndFile in = openInput(path, info);
+    const uint32_t channels = static_cast<uint32_t>(info.channels);
+    PluginPass pass(inst, info.samplerate, channels);
+    LongTerm result{oeq::Spectrum(info.samplerate, oeq::Spectrum::Mode::Average),
+                    oeq::Spectrum(info.samplerate, oeq::Spectrum::Mode::Average)};
+    SampleIo io(info.format, info.channels);
+    std::vector<float> frames(static_cast<size_t>(BLOCK) * channels), mono(BLOCK);
+    int64_t toDrop = pass.latency(), tail = pass.latency();
+    auto run = [&](uint32_t n, bool input) {
+        if (input) pushMean(result.before, frames.data(), channels, 0, n, mono.data());
+        pass.run(frames.data(), n);
+        const uint32_t skip = static_cast<uint32_t>(std::min<int64_t>(toDrop, n));
+        toDrop -= skip;
+        pushMean(result.after, frames.data(), channels, skip, n, mono.data());
+    };
+    for (sf_count_t n; (n = io.read(in.f, frames.data(), BLOCK)) > 0;) run(static_cast<uint32_t>(n), true);
+    if (sf_error(in.f) != SF_ERR_NO_ERROR) throw runtimeFailure("cannot read " + path + ": " + sf_strerror(in.f));
+    while (tail > 0) {
+        const uint32_t n = static_cast<uint32_t>(std::min<int64_t>(tail, BLOCK));
+        std::fill(frames.begin(), frames.end(), 0.0f);
+        run(n, false);
+        tail -= n;
+    }
+    pass.stop();
+    if (result.before.frames() == 0)
+        throw runtimeFailure(path + " is shorter than one analysis frame (" + std::to_string(result.before.size()) +
+                             " samples at " + std::to_string(info.samplerate) + " Hz)");
+    return result;
+}
+
 }  // namespace
 
 int runSnapshot(const Args& args) {
     try {
         PluginOptions po;
         int width = static_cast<int>(oeqgui::EDITOR_DEFAULT_W);
-        std::string out, value;
+        std::string out, value, analyse;
         for (size_t i = 0; i < args.size(); ++i) {
             const std::string& a = args[i];
             if (a == "--help" || a == "-h") {
@@ -45,6 +100,8 @@ int runSnapshot(const Args& args) {
             }
             if (optionValue(args, i, "--width", value))
                 width = parseWidth(value);
+            else if (optionValue(args, i, "--analyse", value))
+                analyse = value;
             else if (takePluginOption(args, i, po))
                 continue;
             else if (!a.empty() && a[0] == '-')
@@ -71,6 +128,10 @@ int runSnapshot(const Args& args) {
             oeq::responseCurves(settingFromValues(values), now, flat);
         };
         gui.panel = oeqgui::decodePanel();
+        if (!analyse.empty()) {
+            LongTerm spectra = analyseFile(session.instance(), analyse);
+            gui.analyser.hold(std::move(spectra.before), std::move(spectra.after));
+        }
 
         cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, gui.width, gui.height);
         cairo_t* cr = cairo_create(image);

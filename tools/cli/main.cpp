@@ -26,9 +26,9 @@ const Command COMMANDS[] = {
      runAnalyse},
     {"demo", "[--plugin PATH] [--dir DIR]",
      "write a short test signal to DIR and render it through the plug-in with an audible setting", runDemo},
-    {"snapshot", "OUT.png [--width W] [--plugin PATH] [--set NAME=VALUE ...] [--state FILE]",
+    {"snapshot", "OUT.png [--width W] [--plugin PATH] [--set NAME=VALUE ...] [--state FILE] [--analyse IN]",
      "paint one editor frame of a setting into a PNG image (W: 700 to 2600 pixels, default 1400);\n"
-     "      no X server needed",
+     "      no X server needed; --analyse shows IN's long-term spectrum before and after the setting",
      runSnapshot},
 };
 

@@ -17,7 +17,7 @@
 #include "plugin/params.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/pending_file.h"
-#include "tools/cli/playback.h"
+#include "tools/cli/long_term.h"
 #include "tools/cli/session.h"
 
 namespace oeqcli {
@@ -34,55 +34,6 @@ int parseWidth(const std::string& text) {
     if (text.empty() || *end != '\0' || w < oeqgui::EDITOR_MIN_W || w > oeqgui::EDITOR_MAX_W)
         throw usageFailure("--width takes a whole number of pixels from 700 to 2600, not '" + text + "'");
     return static_cast<int>(w);
-}
-
-struct LongTerm {
-    oeq::Spectrum before, after;
-};
-
-// The mean of the channels of frames [from, n) into s.
-void pushMean(oeq::Spectrum& s, const float* frames, uint32_t channels, uint32_t from, uint32_t n, float* mono) {
-    for (uint32_t i = from; i < n; ++i) {
-        float sum = 0.0f;
-        for (uint32_t c = 0; c < channels; ++c) sum += frames[i * channels + c];
-        mono[i - from] = sum / static_cast<float>(channels);
-    }
-    s.push(mono, n - from);
-}
-
-// The whole file before and after the plug-in as set, the output aligned with the input
-// (the plug-in's latency left out), averaged over the file as the analyser's Average mode
-// does.
-LongTerm analyseFile(oeqhost::Instance& inst, const std::string& path) {
-    SF_INFO info{};
-    SndFile in = openInput(path, info);
-    const uint32_t channels = static_cast<uint32_t>(info.channels);
-    PluginPass pass(inst, info.samplerate, channels);
-    LongTerm result{oeq::Spectrum(info.samplerate, oeq::Spectrum::Mode::Average),
-                    oeq::Spectrum(info.samplerate, oeq::Spectrum::Mode::Average)};
-    SampleIo io(info.format, info.channels);
-    std::vector<float> frames(static_cast<size_t>(BLOCK) * channels), mono(BLOCK);
-    int64_t toDrop = pass.latency(), tail = pass.latency();
-    auto run = [&](uint32_t n, bool input) {
-        if (input) pushMean(result.before, frames.data(), channels, 0, n, mono.data());
-        pass.run(frames.data(), n);
-        const uint32_t skip = static_cast<uint32_t>(std::min<int64_t>(toDrop, n));
-        toDrop -= skip;
-        pushMean(result.after, frames.data(), channels, skip, n, mono.data());
-    };
-    for (sf_count_t n; (n = io.read(in.f, frames.data(), BLOCK)) > 0;) run(static_cast<uint32_t>(n), true);
-    if (sf_error(in.f) != SF_ERR_NO_ERROR) throw runtimeFailure("cannot read " + path + ": " + sf_strerror(in.f));
-    while (tail > 0) {
-        const uint32_t n = static_cast<uint32_t>(std::min<int64_t>(tail, BLOCK));
-        std::fill(frames.begin(), frames.end(), 0.0f);
-        run(n, false);
-        tail -= n;
-    }
-    pass.stop();
-    if (result.before.frames() == 0)
-        throw runtimeFailure(path + " is shorter than one analysis frame (" + std::to_string(result.before.size()) +
-                             " samples at " + std::to_string(info.samplerate) + " Hz)");
-    return result;
 }
 
 }  // namespace

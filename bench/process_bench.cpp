@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "core/processor.h"
 #include "host/audio.h"
 #include "host/events.h"
 #include "host/host.h"
@@ -80,9 +82,38 @@ void BM_AllBandsMoving(benchmark::State& state) {
     report(state);
 }
 
+// The static case on the processing core itself, with the analyser's feed off (0) and on (1):
+// the feed copies each block's input and output into the rings, and nothing reads them, as
+// when an editor falls behind.
+void BM_StaticFeed(benchmark::State& state) {
+    oeq::Processor core;
+    core.activateProcessing(48000, BLOCK);
+    const double knobs[][2] = {{0, 3}, {2, -2}, {5, 4}, {8, -3}, {11, 2.5}, {4, 3}, {7, 6}, {10, 8}};
+    for (auto& k : knobs) core.values[static_cast<int>(k[0])].store(k[1]);
+    core.changed.store(true);
+    core.active.store(true);
+    core.feedAnalyser.store(state.range(0) != 0);
+    std::vector<float> in[2], out[2];
+    for (int c = 0; c < 2; ++c) {
+        in[c].resize(BLOCK);
+        out[c].resize(BLOCK);
+        for (uint32_t i = 0; i < BLOCK; ++i) in[c][i] = 0.25f * std::sin(0.031 * i + c);
+    }
+    const float* ins[2] = {in[0].data(), in[1].data()};
+    float* outs[2] = {out[0].data(), out[1].data()};
+    oeq::BlockIo io;
+    io.inChannels = io.outChannels = 2;
+    io.in32 = ins;
+    io.out32 = outs;
+    for (int i = 0; i < 200; ++i) core.processBlock(io, BLOCK);  // settle the glides
+    for (auto _ : state) core.processBlock(io, BLOCK);
+    report(state);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Static);
+BENCHMARK(BM_StaticFeed)->Arg(0)->Arg(1);
 BENCHMARK(BM_OneKnobMoving);
 BENCHMARK(BM_AllBandsMoving);
 BENCHMARK_MAIN();

@@ -83,8 +83,8 @@ void Processor::activateProcessing(double rate, uint32_t maxFrames) {
     const size_t frames = std::min<size_t>(maxFrames, MAX_PREALLOCATED_FRAMES);
     bufL.assign(frames + WORK_MARGIN, 0.0f);
     bufR.assign(frames + WORK_MARGIN, 0.0f);
-    if (!feedIn) feedIn = std::make_unique<SampleRing>(FEED_CAPACITY);
-    if (!feedOut) feedOut = std::make_unique<SampleRing>(FEED_CAPACITY);
+    feedInput.assign(frames + WORK_MARGIN, 0.0f);
+    if (!feed) feed = std::make_unique<SampleRing>(FEED_CAPACITY);
 }
 
 void Processor::processBlock(const BlockIo& io, uint32_t n) {
@@ -93,6 +93,7 @@ void Processor::processBlock(const BlockIo& io, uint32_t n) {
         // Only when the host exceeds the block size it announced at activation.
         bufL.assign(static_cast<size_t>(n) + WORK_MARGIN, 0.0f);
         bufR.assign(static_cast<size_t>(n) + WORK_MARGIN, 0.0f);
+        feedInput.assign(static_cast<size_t>(n) + WORK_MARGIN, 0.0f);
     }
     const bool stereo = io.inChannels > 1 && io.outChannels > 1;
 
@@ -128,18 +129,23 @@ void Processor::processBlock(const BlockIo& io, uint32_t n) {
         silentSamples = 0;
     }
     // One flag test when nobody looks; the rings exist from the first activation on.
-    const bool feed = feedAnalyser.load(std::memory_order_relaxed) && feedIn && feedOut;
+    const bool feeding = feedAnalyser.load(std::memory_order_relaxed) && feed;
+    float* before = feedInput.data();
     if (idle.load()) {
         writeSilence(io.out32, io.out64, io.outChannels, n);
-        if (feed) {
+        if (feeding) {
             // Silence keeps arriving, so the analyser falls to its floor instead of freezing.
-            std::fill(l, l + n, 0.0f);
-            feedIn->write(l, n);
-            feedOut->write(l, n);
+            std::fill(before, before + n, 0.0f);
+            feed->write(before, before, nullptr, n);
         }
         return;
     }
-    if (feed) stereo ? feedIn->writeMean(l, r, n) : feedIn->write(l, n);
+    if (feeding) {
+        if (stereo)
+            for (uint32_t i = 0; i < n; ++i) before[i] = 0.5f * (l[i] + r[i]);
+        else
+            std::copy(l, l + n, before);
+    }
 
     const auto t0 = std::chrono::steady_clock::now();
     // The pair runs side by side in vector lanes, and while both channels are in step
@@ -166,7 +172,7 @@ void Processor::processBlock(const BlockIo& io, uint32_t n) {
         }
     }
     gainNow = g;
-    if (feed) stereo ? feedOut->writeMean(l, r, n) : feedOut->write(l, n);
+    if (feeding) feed->write(before, l, stereo ? r : nullptr, n);
 
     // A mono block feeds every output channel from the left; so do channels past 2.
     for (uint32_t c = 0; c < io.outChannels; ++c) {

@@ -55,11 +55,13 @@ struct Processor {
     Setting setting;
 
     // The analyser's feed: while `feedAnalyser` is set, every processed block leaves its
-    // input (after the copy) and its output (after the level) in these rings, as the mean
-    // of the pair in stereo. Made at activation and kept for the instance's life, so the
-    // audio thread never meets a ring that is going away.
+    // input (after the copy) and its output (after the level) in this ring, as the mean of
+    // the pair in stereo. Made at activation and kept for the instance's life, so the audio
+    // thread never meets a ring that is going away. `feedInput` keeps the block's input
+    // while the channels overwrite the work buffers; it is as long as they are.
     std::atomic<bool> feedAnalyser{false};
-    std::unique_ptr<SampleRing> feedIn, feedOut;
+    std::unique_ptr<SampleRing> feed;
+    std::vector<float> feedInput;
 
     // Every parameter at its default.
     Processor();

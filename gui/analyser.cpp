@@ -53,17 +53,13 @@ void Analyser::feed(const float* in, const float* out, size_t n) {
     if (a || b) update();
 }
 
-void Analyser::drain(oeq::SampleRing& in, oeq::SampleRing& out) {
+void Analyser::drain(oeq::SampleRing& ring) {
     if (!in_) make(48000.0);
-    // The audio thread writes a block's input before its output, so the output ring never
-    // holds more than the input ring: reading the output first and then as much input
-    // gives equal counts even while a block is being written.
     for (int guard = 0; guard < 64; ++guard) {
-        const size_t m = out.read(scratchOut_.data(), DRAIN_CHUNK);
-        if (m == 0) break;
-        const size_t n = in.read(scratchIn_.data(), m);
-        feed(scratchIn_.data(), scratchOut_.data(), std::min(m, n));
-        if (m < DRAIN_CHUNK) break;
+        const size_t n = ring.read(scratchIn_.data(), scratchOut_.data(), DRAIN_CHUNK);
+        if (n == 0) break;
+        feed(scratchIn_.data(), scratchOut_.data(), n);
+        if (n < DRAIN_CHUNK) break;
     }
 }
 

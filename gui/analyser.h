@@ -41,7 +41,7 @@ public:
     void feed(const float* in, const float* out, size_t n);
     // Everything the audio thread left in the two rings since the last call, as equal
     // counts from both.
-    void drain(oeq::SampleRing& in, oeq::SampleRing& out);
+    void drain(oeq::SampleRing& ring);
 
     // Long-term spectra computed elsewhere (a whole file, say), shown instead of the live
     // ones until reset().

@@ -130,10 +130,7 @@ void readMessages(Instance& self) {
         if (!on || on->type != self.forge.Bool || on->size < sizeof(int32_t)) continue;
         const bool want = reinterpret_cast<const LV2_Atom_Bool*>(on)->body != 0;
         // A fresh start: nothing the editor saw before it looked away is sent late.
-        if (want && !self.core.feedAnalyser.load() && self.core.feedIn && self.core.feedOut) {
-            self.core.feedIn->clear();
-            self.core.feedOut->clear();
-        }
+        if (want && !self.core.feedAnalyser.load() && self.core.feed) self.core.feed->clear();
         self.core.feedAnalyser.store(want);
     }
 }
@@ -156,7 +153,7 @@ void writeFeed(Instance& self) {
     LV2_Atom_Forge_Frame seq;
     if (!lv2_atom_forge_sequence_head(&f, &seq, 0)) return;
     oeq::Processor& core = self.core;
-    if (core.feedAnalyser.load() && core.feedIn && core.feedOut) {
+    if (core.feedAnalyser.load() && core.feed) {
         // Event time, object header, and per direction a key and a vector header: the
         // bytes a message takes besides its samples.
         constexpr uint32_t OVERHEAD = 8 + sizeof(LV2_Atom_Object) + 2 * (2 * sizeof(uint32_t) + sizeof(LV2_Atom_Vector));
@@ -165,10 +162,8 @@ void writeFeed(Instance& self) {
             // holds leaves the rest, which the next run's rings overwrite as a gap.
             const uint32_t room = capacity > f.offset + OVERHEAD ? (capacity - f.offset - OVERHEAD) / 8 : 0;
             const size_t want = room < FEED_BLOCK ? room : FEED_BLOCK;
-            const size_t n = want ? core.feedIn->read(self.feedIn, want) : 0;
+            const size_t n = want ? core.feed->read(self.feedIn, self.feedOut, want) : 0;
             if (n == 0) break;
-            const size_t m = core.feedOut->read(self.feedOut, n);
-            if (m != n) break;
             LV2_Atom_Forge_Frame obj;
             lv2_atom_forge_frame_time(&f, 0);
             lv2_atom_forge_object(&f, &obj, 0, self.urid.feed);

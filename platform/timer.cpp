@@ -18,16 +18,13 @@ void feedEditor(Plugin& p) {
     const bool on = vmw::prefs()->analyser;
     if (on != p.feedAnalyser.load()) {
         // Switched on: what the rings held from an earlier time is not shown late.
-        if (on && p.feedIn && p.feedOut) {
-            p.feedIn->clear();
-            p.feedOut->clear();
-        }
+        if (on && p.feed) p.feed->clear();
         if (!on) g.analyser.reset();
         p.feedAnalyser.store(on);
     }
-    if (!on || !p.feedIn || !p.feedOut) return;
+    if (!on || !p.feed) return;
     g.analyser.setRate(p.sampleRate);
-    g.analyser.drain(*p.feedIn, *p.feedOut);
+    g.analyser.drain(*p.feed);
 }
 
 void on_timer(const clap_plugin_t* plugin, clap_id) {

@@ -69,8 +69,8 @@ void processAllocatesNothing(bool feedAnalyser) {
     EXPECT_EQ(sink.pushed, 3 * 80);
     if (feedAnalyser) {
         // The rings did fill: the feed really ran.
-        std::vector<float> got(256);
-        EXPECT_GT(inst.rec->feedOut->read(got.data(), got.size()), 0u);
+        std::vector<float> in(256), out(256);
+        EXPECT_GT(inst.rec->feed->read(in.data(), out.data(), out.size()), 0u);
     }
     inst.plugin->stop_processing(inst.plugin);
 }

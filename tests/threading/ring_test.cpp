@@ -20,30 +20,33 @@ TEST(Ring, StormWithOverruns) {
     std::atomic<bool> done{false};
     std::thread producer([&] {
         std::mt19937 rng(1);
-        std::vector<float> block(6000);
+        std::vector<float> block(6000), negative(6000);
         uint32_t next = 0;
         while (next < TOTAL) {
             // Blocks from one sample to more than the ring holds.
             const uint32_t n = std::min<uint32_t>(1 + rng() % (rng() % 8 == 0 ? 6000 : 300), TOTAL - next);
             for (uint32_t i = 0; i < n; ++i) block[i] = static_cast<float>(next + i);
-            ring.write(block.data(), n);
+            // The output is the input's negative, so a pair torn apart would show.
+            for (uint32_t i = 0; i < n; ++i) negative[i] = -block[i];
+            ring.write(block.data(), negative.data(), nullptr, n);
             next += n;
         }
         done = true;
     });
     std::mt19937 rng(2);
-    std::vector<float> out(1000);
+    std::vector<float> in(1000), out(1000);
     double expected = 0;
     uint64_t received = 0, lostTotal = 0;
     int reads = 0;
     while (!done.load() || reads < 2) {
         uint64_t lost = 0;
-        const size_t n = ring.read(out.data(), out.size(), &lost);
+        const size_t n = ring.read(in.data(), out.data(), in.size(), &lost);
         ++reads;
         expected += static_cast<double>(lost);
         lostTotal += lost;
         for (size_t i = 0; i < n; ++i) {
-            ASSERT_EQ(out[i], expected) << "read " << reads << ", sample " << i;
+            ASSERT_EQ(in[i], expected) << "read " << reads << ", sample " << i;
+            ASSERT_EQ(out[i], -expected) << "read " << reads << ", sample " << i;
             expected += 1;
         }
         received += n;
@@ -53,11 +56,11 @@ TEST(Ring, StormWithOverruns) {
     producer.join();
     // Drain what is left after the last write.
     uint64_t lost = 0;
-    for (size_t n; (n = ring.read(out.data(), out.size(), &lost)) > 0;) {
+    for (size_t n; (n = ring.read(in.data(), out.data(), in.size(), &lost)) > 0;) {
         expected += static_cast<double>(lost);
         lostTotal += lost;
         for (size_t i = 0; i < n; ++i) {
-            ASSERT_EQ(out[i], expected);
+            ASSERT_EQ(in[i], expected);
             expected += 1;
             ++received;
         }
@@ -67,18 +70,19 @@ TEST(Ring, StormWithOverruns) {
     EXPECT_EQ(received + lostTotal, TOTAL);
 }
 
-TEST(Ring, MeanOfAPairAndClear) {
+TEST(Ring, MeanOfAStereoOutputAndClear) {
     oeq::SampleRing ring(8);
-    const float a[3] = {1, 2, 3}, b[3] = {3, 2, -3};
-    ring.writeMean(a, b, 3);
-    float out[8];
-    ASSERT_EQ(ring.read(out, 8), 3u);
+    const float x[3] = {7, 8, 9}, a[3] = {1, 2, 3}, b[3] = {3, 2, -3};
+    ring.write(x, a, b, 3);
+    float in[8], out[8];
+    ASSERT_EQ(ring.read(in, out, 8), 3u);
+    EXPECT_EQ(in[2], 9.0f);
     EXPECT_EQ(out[0], 2.0f);
     EXPECT_EQ(out[1], 2.0f);
     EXPECT_EQ(out[2], 0.0f);
-    ring.write(a, 3);
+    ring.write(x, a, nullptr, 3);
     ring.clear();
-    EXPECT_EQ(ring.read(out, 8), 0u);
+    EXPECT_EQ(ring.read(in, out, 8), 0u);
 }
 
 }  // namespace

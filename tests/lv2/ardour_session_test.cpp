@@ -1,0 +1,174 @@
+// The stereo plug-in in a real Ardour 7 session, headless through ardour7-lua and its
+// Dummy audio backend (ardour_session.lua does the Ardour side): the setting survives a
+// save, close and reopen, and the session exported through the plug-in on the master
+// bus is what the CLI renders from the same file, with Ardour's latency compensation
+// standing in for --align.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <map>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "plugin/params.h"
+#include "tests/tools/cli_run.h"
+
+namespace {
+
+using oeqclitest::quote;
+using oeqclitest::slurp;
+
+constexpr int RATE = 48000;
+constexpr int FRAMES = 2 * RATE;
+
+// Every kind of control: gains, a mid frequency, both switch rows, the range and the
+// output level, each away from its default.
+const std::map<int, double> SETTING = {{P_LOW_GAIN, -2}, {5, 3},        {10, 7.5},       {P_HIGH_FREQ, 2},
+                                       {P_RANGE, 2},     {P_OUTPUT, -1.5}};
+
+double expected(int id) {
+    const auto it = SETTING.find(id);
+    return it == SETTING.end() ? PD[id].def : it->second;
+}
+
+bool haveArdour() { return std::system("command -v ardour7-lua >/dev/null 2>&1") == 0; }
+
+void writeNoise(const std::string& path) {
+    SF_INFO info{};
+    info.samplerate = RATE;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_TRUE(f);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> d(-0.3f, 0.3f);
+    std::vector<float> x(2 * FRAMES);
+    for (float& v : x) v = d(rng);
+    sf_writef_float(f, x.data(), FRAMES);
+    sf_close(f);
+}
+
+std::vector<float> readWav(const std::string& path, SF_INFO& info) {
+    info = SF_INFO{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (!f) return {};
+    std::vector<float> x(static_cast<size_t>(info.frames * info.channels));
+    sf_readf_float(f, x.data(), info.frames);
+    sf_close(f);
+    return x;
+}
+
+// The script's "key rest..." lines; a key may repeat.
+std::multimap<std::string, std::string> report(const std::string& out) {
+    std::multimap<std::string, std::string> r;
+    for (const std::string& l : oeqclitest::lines(out)) {
+        const size_t sp = l.find(' ');
+        if (sp != std::string::npos) r.emplace(l.substr(0, sp), l.substr(sp + 1));
+    }
+    return r;
+}
+
+std::string first(const std::multimap<std::string, std::string>& r, const std::string& key) {
+    const auto it = r.find(key);
+    return it == r.end() ? "(missing)" : it->second;
+}
+
+TEST(Ardour, SessionKeepsTheSettingAndExportsWhatTheCliRenders) {
+    if (!haveArdour()) GTEST_SKIP() << "ardour7-lua is not installed (Debian package ardour; ./test.sh installs it)";
+    const std::string dir = ::testing::TempDir() + "oeq_ardour_" + std::to_string(getpid());
+    ASSERT_EQ(std::system(("rm -rf " + quote(dir) + " && mkdir -p " + quote(dir)).c_str()), 0);
+    const std::string noise = dir + "/noise.wav", session = dir + "/mastering", exported = dir + "/export";
+    writeNoise(noise);
+
+    // Ardour's configuration, caches and export presets in the temporary directory, and
+    // only our bundle on the LV2 path.
+    std::string cmd = "env HOME=" + quote(dir) + " XDG_CONFIG_HOME=" + quote(dir + "/config") +
+                      " XDG_CACHE_HOME=" + quote(dir + "/cache") + " XDG_DATA_HOME=" + quote(dir + "/data") +
+                      " LV2_PATH=" + quote(OEQ_LV2_PATH) + " ardour7-lua " + quote(OEQ_ARDOUR_SCRIPT) + " " +
+                      quote(session) + " " + quote(noise) + " " + std::to_string(FRAMES) + " " + quote(exported);
+    for (const auto& [id, value] : SETTING) cmd += " " + std::to_string(id) + "=" + std::to_string(value);
+    cmd += " >" + quote(dir + "/ardour.out") + " 2>" + quote(dir + "/ardour.err");
+    // Ardour 7.3's headless export now and then corrupts the heap as it winds down: about
+    // one run in ten dies of it (SIGABRT or SIGSEGV in Ardour's export objects), with or
+    // without our plug-in, mostly after the file is written. A death by signal is tried
+    // again on a clean slate; a failed check in the script (exit status 1) is not.
+    std::string out;
+    int status = -1;
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        std::system(("rm -rf " + quote(session) + " " + quote(exported) + " " + quote(dir + "/config")).c_str());
+        const int rc = std::system(cmd.c_str());
+        out = slurp(dir + "/ardour.out");
+        const bool died = WIFSIGNALED(rc) || (WIFEXITED(rc) && WEXITSTATUS(rc) >= 128);
+        status = WIFEXITED(rc) ? WEXITSTATUS(rc) : 128 + WTERMSIG(rc);
+        if (!died) break;
+        std::printf("ardour7-lua died (status %d) in attempt %d\n", status, attempt);
+    }
+    ASSERT_EQ(status, 0) << out << slurp(dir + "/ardour.err");
+    const auto r = report(out);
+
+    // The reopened session: its rate, the plug-in on the master bus with every control
+    // as set (the rest at their defaults), its latency, and the track feeding the bus.
+    EXPECT_EQ(first(r, "rate"), std::to_string(RATE));
+    EXPECT_EQ(first(r, "plugin"), "http://velmora.net/plugins/ostrel-eq#stereo");
+    std::map<int, std::string> seen;
+    for (auto [it, end] = r.equal_range("param"); it != end; ++it) {
+        std::istringstream in(it->second);
+        int id;
+        double value;
+        std::string label;
+        in >> id >> value >> std::ws;
+        std::getline(in, label);
+        ASSERT_TRUE(id >= 0 && id < PARAM_COUNT) << it->second;
+        EXPECT_EQ(label, PD[id].name);
+        EXPECT_EQ(value, expected(id)) << PD[id].name;
+        seen[id] = it->second;
+    }
+    EXPECT_EQ(seen.size(), size_t(PARAM_COUNT)) << out;
+    EXPECT_EQ(first(r, "latency"), "63");
+    EXPECT_EQ(r.count("connected"), 2u);
+    for (auto [it, end] = r.equal_range("connected"); it != end; ++it) EXPECT_EQ(it->second.substr(2), "true");
+    EXPECT_EQ(first(r, "region").rfind("0 " + std::to_string(FRAMES) + " ", 0), 0u)
+        << "the noise file at the start of the track: " << first(r, "region");
+
+    // The saved session names the values by port symbol.
+    const std::string xml = slurp(session + "/mastering.ardour");
+    for (int id = 0; id < PARAM_COUNT; ++id) {
+        std::smatch m;
+        const std::regex port("<Port symbol=\"" + std::string(PD[id].symbol) + "\" value=\"([^\"]+)\"/>");
+        ASSERT_TRUE(std::regex_search(xml, m, port)) << PD[id].symbol;
+        EXPECT_EQ(std::stod(m[1].str()), expected(id)) << PD[id].symbol;
+    }
+
+    // The export against the CLI's render of the same file with the same setting.
+    const std::string viaArdour = first(r, "export"), viaCli = dir + "/cli.wav";
+    std::vector<std::string> args = {"render", noise, viaCli, "--plugin", OEQ_PLUGIN_PATH, "--align"};
+    for (const auto& [id, value] : SETTING) {
+        std::ostringstream set;
+        set << PD[id].name << "=" << value;
+        args.insert(args.end(), {"--set", set.str()});
+    }
+    const auto cli = oeqclitest::run(args);
+    ASSERT_EQ(cli.status, 0) << cli.err;
+    SF_INFO ia, ic, in;
+    const auto a = readWav(viaArdour, ia), c = readWav(viaCli, ic), x = readWav(noise, in);
+    EXPECT_EQ(ia.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    EXPECT_EQ(ia.samplerate, RATE);
+    ASSERT_EQ(ia.channels, 2);
+    ASSERT_EQ(ia.frames, FRAMES);
+    ASSERT_EQ(a.size(), c.size());
+    double worst = 0, changed = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        worst = std::max(worst, std::fabs(double(a[i]) - c[i]));
+        changed = std::max(changed, std::fabs(double(a[i]) - x[i]));
+    }
+    EXPECT_LE(worst, 1e-5);
+    EXPECT_GT(changed, 0.01) << "the export went through the plug-in";
+    std::printf("Ardour's export vs the CLI's render: max |difference| %.3g over %d frames\n", worst, FRAMES);
+    if (!HasFailure()) std::system(("rm -rf " + quote(dir)).c_str());
+}
+
+}  // namespace

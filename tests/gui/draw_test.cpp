@@ -10,23 +10,29 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "editor_fixture.h"
 #include "gui/layout.h"
 #include "platform/prefs.h"
+#include "tests/support/private_config.h"
 
 namespace {
 
-// The preferences must come from an empty private folder, never from the real home.
+// The preferences must come from an empty private folder, never from the real home; the
+// folder goes when the program ends.
 class PrivatePrefs : public ::testing::Environment {
 public:
     void SetUp() override {
-        std::string dir = ::testing::TempDir() + "oeq-draw-XXXXXX";
-        if (mkdtemp(&dir[0])) setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+        config_ = std::make_unique<oeqtest::PrivateConfig>("draw");
         vmw::prefsResetForTest();
     }
+    void TearDown() override { config_.reset(); }
+
+private:
+    std::unique_ptr<oeqtest::PrivateConfig> config_;
 };
 [[maybe_unused]] ::testing::Environment* const privatePrefs = ::testing::AddGlobalTestEnvironment(new PrivatePrefs);
 

@@ -11,6 +11,7 @@
 #include "editor_fixture.h"
 #include "gui/layout.h"
 #include "platform/prefs.h"
+#include "tests/support/private_config.h"
 
 using oeqgui::Gui;
 using Call = EditorFixture::Call;
@@ -269,9 +270,8 @@ TEST(PointerInput, HoverLeaveAndReleaseOutsideADrag) {
 }
 
 TEST(PointerInput, BandListSwitchFlipsAndSavesThePreference) {
-    char dir[] = "/tmp/oeq-prefs-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    setenv("XDG_CONFIG_HOME", dir, 1);
+    oeqtest::PrivateConfig config("prefs");
+    const std::string dir = config.dir;
     vmw::prefsResetForTest();
     EditorFixture f(1200);
     const bool before = vmw::prefs()->bands;
@@ -282,7 +282,6 @@ TEST(PointerInput, BandListSwitchFlipsAndSavesThePreference) {
     text << in.rdbuf();
     EXPECT_EQ(text.str(), before ? "tips=1\nbands=0\n" : "tips=1\nbands=1\n");
     EXPECT_TRUE(f.calls.empty());
-    std::system((std::string("rm -rf ") + dir).c_str());
     vmw::prefsResetForTest();
 }
 

@@ -44,13 +44,17 @@ public:
         // Pairs are made in vector lanes a piece at a time; only the stores are one by one.
         constexpr size_t PIECE = 64;
         uint64_t pairs[PIECE];
-        for (size_t done = 0; done < n; done += PIECE) {
-            const size_t k = std::min(PIECE, n - done);
+        for (size_t done = 0; done < n;) {
+            // A piece never crosses the end of the storage, so its slots are contiguous.
+            const size_t at = static_cast<size_t>((w + done) & mask_);
+            const size_t k = std::min({PIECE, n - done, size_ - at});
             if (outB)
                 for (size_t i = 0; i < k; ++i) pairs[i] = pack(in[done + i], 0.5f * (outA[done + i] + outB[done + i]));
             else
                 for (size_t i = 0; i < k; ++i) pairs[i] = pack(in[done + i], outA[done + i]);
-            for (size_t i = 0; i < k; ++i) data_[(w + done + i) & mask_].store(pairs[i], std::memory_order_release);
+            std::atomic<uint64_t>* slot = &data_[at];
+            for (size_t i = 0; i < k; ++i) slot[i].store(pairs[i], std::memory_order_release);
+            done += k;
         }
         written_.store(w + n, std::memory_order_release);
     }

@@ -8,13 +8,13 @@
 
 #include <cmath>
 #include <map>
-#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "plugin/params.h"
+#include "tests/lv2/wav_files.h"
 #include "tests/tools/cli_run.h"
 
 namespace {
@@ -37,31 +37,6 @@ double expected(int id) {
 
 bool haveArdour() { return std::system("command -v ardour7-lua >/dev/null 2>&1") == 0; }
 
-void writeNoise(const std::string& path) {
-    SF_INFO info{};
-    info.samplerate = RATE;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_TRUE(f);
-    std::mt19937 rng(11);
-    std::uniform_real_distribution<float> d(-0.3f, 0.3f);
-    std::vector<float> x(2 * FRAMES);
-    for (float& v : x) v = d(rng);
-    sf_writef_float(f, x.data(), FRAMES);
-    sf_close(f);
-}
-
-std::vector<float> readWav(const std::string& path, SF_INFO& info) {
-    info = SF_INFO{};
-    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-    if (!f) return {};
-    std::vector<float> x(static_cast<size_t>(info.frames * info.channels));
-    sf_readf_float(f, x.data(), info.frames);
-    sf_close(f);
-    return x;
-}
-
 // The script's "key rest..." lines; a key may repeat.
 std::multimap<std::string, std::string> report(const std::string& out) {
     std::multimap<std::string, std::string> r;
@@ -82,7 +57,7 @@ TEST(Ardour, SessionKeepsTheSettingAndExportsWhatTheCliRenders) {
     const std::string dir = ::testing::TempDir() + "oeq_ardour_" + std::to_string(getpid());
     ASSERT_EQ(std::system(("rm -rf " + quote(dir) + " && mkdir -p " + quote(dir)).c_str()), 0);
     const std::string noise = dir + "/noise.wav", session = dir + "/mastering", exported = dir + "/export";
-    writeNoise(noise);
+    oeqtest::writeNoise(noise, RATE, 2, FRAMES, 11);
 
     // Ardour's configuration, caches and export presets in the temporary directory, and
     // only our bundle on the LV2 path.
@@ -154,7 +129,7 @@ TEST(Ardour, SessionKeepsTheSettingAndExportsWhatTheCliRenders) {
     const auto cli = oeqclitest::run(args);
     ASSERT_EQ(cli.status, 0) << cli.err;
     SF_INFO ia, ic, in;
-    const auto a = readWav(viaArdour, ia), c = readWav(viaCli, ic), x = readWav(noise, in);
+    const auto a = oeqtest::readWav(viaArdour, ia), c = oeqtest::readWav(viaCli, ic), x = oeqtest::readWav(noise, in);
     EXPECT_EQ(ia.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
     EXPECT_EQ(ia.samplerate, RATE);
     ASSERT_EQ(ia.channels, 2);

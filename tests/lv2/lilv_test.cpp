@@ -4,10 +4,10 @@
 #include <sndfile.h>
 
 #include <cmath>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "tests/lv2/wav_files.h"
 #include "tests/tools/cli_run.h"
 
 namespace {
@@ -69,31 +69,6 @@ TEST(Lilv, ListsAndDescribesBothPluginsWithoutWarnings) {
     }
 }
 
-std::vector<float> readWav(const std::string& path, SF_INFO& info) {
-    info = SF_INFO{};
-    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-    if (!f) return {};
-    std::vector<float> x(static_cast<size_t>(info.frames * info.channels));
-    sf_readf_float(f, x.data(), info.frames);
-    sf_close(f);
-    return x;
-}
-
-void writeNoise(const std::string& path, int rate, int channels, int frames) {
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_TRUE(f);
-    std::mt19937 rng(5);
-    std::uniform_real_distribution<float> d(-0.3f, 0.3f);
-    std::vector<float> x(static_cast<size_t>(frames) * channels);
-    for (float& v : x) v = d(rng);
-    sf_writef_float(f, x.data(), frames);
-    sf_close(f);
-}
-
 // The same setting through lv2apply and through the CLI's render of the CLAP edition:
 // both editions run one processing core, so the outputs agree bit for bit.
 TEST(Lilv, Lv2applyRendersWhatTheClapEditionRenders) {
@@ -104,7 +79,7 @@ TEST(Lilv, Lv2applyRendersWhatTheClapEditionRenders) {
         for (int channels : {2, 1}) {
             SCOPED_TRACE(testing::Message() << rate << " Hz, " << channels << " channel(s)");
             const std::string in = dir + "/in.wav", viaLv2 = dir + "/lv2.wav", viaClap = dir + "/clap.wav";
-            writeNoise(in, rate, channels, rate / 2);
+            oeqtest::writeNoise(in, rate, channels, rate / 2, 5);
             const Output a = lilv("lv2apply -i " + quote(in) + " -o " + quote(viaLv2) +
                                   " -c mid2_gain 3 -c low_gain -2 -c high_freq 2 -c mid3_freq 7.5 -c range 2 -c output -3 " +
                                   quote(channels == 2 ? STEREO : MONO));
@@ -115,7 +90,7 @@ TEST(Lilv, Lv2applyRendersWhatTheClapEditionRenders) {
                                             "Output level (dB)=-3"});
             ASSERT_EQ(b.status, 0) << b.err;
             SF_INFO ia, ib;
-            const auto ya = readWav(viaLv2, ia), yb = readWav(viaClap, ib);
+            const auto ya = oeqtest::readWav(viaLv2, ia), yb = oeqtest::readWav(viaClap, ib);
             ASSERT_EQ(ia.channels, channels);
             ASSERT_EQ(ya.size(), yb.size());
             ASSERT_FALSE(ya.empty());

@@ -1,0 +1,40 @@
+// Sound files for the real-host tests: the noise they feed a host, and what comes back.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace oeqtest {
+
+// Float WAV of uniform noise at ±0.3, the same for the same seed.
+inline void writeNoise(const std::string& path, int rate, int channels, int frames, unsigned seed) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_TRUE(f) << path;
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> d(-0.3f, 0.3f);
+    std::vector<float> x(static_cast<size_t>(frames) * channels);
+    for (float& v : x) v = d(rng);
+    sf_writef_float(f, x.data(), frames);
+    sf_close(f);
+}
+
+// Every frame of a sound file, interleaved; empty when it cannot be read.
+inline std::vector<float> readWav(const std::string& path, SF_INFO& info) {
+    info = SF_INFO{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (!f) return {};
+    std::vector<float> x(static_cast<size_t>(info.frames * info.channels));
+    sf_readf_float(f, x.data(), info.frames);
+    sf_close(f);
+    return x;
+}
+
+}  // namespace oeqtest

@@ -22,22 +22,11 @@ struct AnalyseOptions {
 
 AnalyseOptions parse(const Args& args) {
     AnalyseOptions o;
-    std::vector<std::string> files;
-    bool optionsEnded = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (optionsEnded || a.empty() || a[0] != '-') {
-            files.push_back(a);
-        } else if (a == "--") {
-            optionsEnded = true;
-        } else if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--csv") {
-            o.csv = true;
-        } else if (!takePluginOption(args, i, o.plugin)) {
-            throw usageFailure("unknown option '" + a + "'");
-        }
-    }
+    const std::vector<std::string> files = splitArgs(args, o.help, [&](const std::string& a, size_t& i) {
+        if (a != "--csv") return takePluginOption(args, i, o.plugin);
+        o.csv = true;
+        return true;
+    });
     if (o.help) return o;
     if (files.empty()) throw usageFailure("needs an input file");
     if (files.size() > 1) throw usageFailure("takes one file, not " + std::to_string(files.size()));

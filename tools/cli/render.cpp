@@ -24,22 +24,11 @@ struct RenderOptions {
 
 RenderOptions parse(const Args& args) {
     RenderOptions o;
-    std::vector<std::string> files;
-    bool optionsEnded = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (optionsEnded || a.empty() || a[0] != '-') {
-            files.push_back(a);
-        } else if (a == "--") {
-            optionsEnded = true;
-        } else if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--align") {
-            o.align = true;
-        } else if (!takePluginOption(args, i, o.plugin) && !optionValue(args, i, "--save-state", o.saveState)) {
-            throw usageFailure("unknown option '" + a + "'");
-        }
-    }
+    const std::vector<std::string> files = splitArgs(args, o.help, [&](const std::string& a, size_t& i) {
+        if (a != "--align") return takePluginOption(args, i, o.plugin) || optionValue(args, i, "--save-state", o.saveState);
+        o.align = true;
+        return true;
+    });
     if (o.help) return o;
     if (files.size() < 2) throw usageFailure("needs an input file and an output file");
     if (files.size() > 2) throw usageFailure("takes two files, not " + std::to_string(files.size()));

@@ -35,6 +35,24 @@ bool optionValue(const Args& args, size_t& i, const char* name, std::string& val
     return true;
 }
 
+std::vector<std::string> splitArgs(const Args& args, bool& help,
+                                   const std::function<bool(const std::string&, size_t&)>& option) {
+    std::vector<std::string> files;
+    bool optionsEnded = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (optionsEnded || a.empty() || a[0] != '-')
+            files.push_back(a);
+        else if (a == "--")
+            optionsEnded = true;
+        else if (a == "--help" || a == "-h")
+            help = true;
+        else if (!option(a, i))
+            throw usageFailure("unknown option '" + a + "'");
+    }
+    return files;
+}
+
 bool takePluginOption(const Args& args, size_t& i, PluginOptions& o) {
     std::string v;
     if (optionValue(args, i, "--plugin", o.plugin) || optionValue(args, i, "--state", o.state)) return true;

@@ -8,6 +8,7 @@
 #include "host/instance.h"
 #include "host/module.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,12 @@ int report(const Failure& f);
 // "--name VALUE" or "--name=VALUE" at args[i]: stores VALUE, moves i onto the last word used and
 // returns true. False when args[i] is another word; throws a usage failure when VALUE is missing.
 bool optionValue(const Args& args, size_t& i, const char* name, std::string& value);
+
+// Splits a command line into its file arguments, which it returns, and its options: "--" ends
+// the options, --help or -h sets `help`, and every other option goes to `option`, which takes
+// it (moving i over a value, as optionValue does) or returns false to have it refused.
+std::vector<std::string> splitArgs(const Args& args, bool& help,
+                                   const std::function<bool(const std::string&, size_t&)>& option);
 
 // --plugin, --set and --state.
 struct PluginOptions {

@@ -32,6 +32,7 @@
 #include "host/process.h"
 #include "host/x11.h"
 #include "plugin/params.h"
+#include "tests/support/private_config.h"
 
 namespace {
 
@@ -92,35 +93,58 @@ void BM_FrameCached(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameCached)->Arg(1400)->Arg(2600)->Unit(benchmark::kMillisecond);
 
+// The editor of a real .clap instance open in a parent window of a private X server, as a
+// host shows it; `error` says why not when it could not be had.
+struct OpenEditor {
+    std::unique_ptr<oeqtest::XServer> server;
+    std::unique_ptr<oeqhost::Module> module;
+    std::unique_ptr<oeqhost::Host> host;
+    std::unique_ptr<oeqhost::ParentWindow> parent;
+    std::unique_ptr<oeqhost::Instance> inst;
+    const clap_plugin_gui_t* gui = nullptr;
+    std::string error;
+
+    // `playing`: activated and processing before the editor opens.
+    explicit OpenEditor(bool playing) {
+        try {
+            server = std::make_unique<oeqtest::XServer>();
+        } catch (const std::exception& e) {
+            error = e.what();
+            return;
+        }
+        module = oeqhost::Module::load(OEQ_PLUGIN_PATH, error);
+        if (!module) return;
+        host = std::make_unique<oeqhost::Host>();
+        parent = std::make_unique<oeqhost::ParentWindow>(1600, 900);
+        inst = std::make_unique<oeqhost::Instance>(*module, *host);
+        if (playing) {
+            inst->activate(48000, 1, 400);
+            inst->startProcessing();
+        }
+        gui = inst->ext<clap_plugin_gui_t>(CLAP_EXT_GUI);
+        gui->create(inst->plugin(), CLAP_WINDOW_API_X11, false);
+        clap_window_t w{CLAP_WINDOW_API_X11, {}};
+        w.x11 = parent->id();
+        gui->set_parent(inst->plugin(), &w);
+        gui->show(inst->plugin());
+    }
+    ~OpenEditor() {
+        if (gui) gui->destroy(inst->plugin());
+        inst.reset();  // before the host, the window and the server it uses
+    }
+    bool ok() const { return gui != nullptr; }
+    void tick() { host->fireTimers(inst->plugin()); }
+};
+
 // A timer tick of an open editor through the real .clap when nothing changed.
 void BM_IdleTick(benchmark::State& state) {
-    std::unique_ptr<oeqtest::XServer> server;
-    try {
-        server = std::make_unique<oeqtest::XServer>();
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
+    OpenEditor e(false);
+    if (!e.ok()) {
+        state.SkipWithError(e.error.c_str());
         return;
     }
-    std::string error;
-    auto module = oeqhost::Module::load(OEQ_PLUGIN_PATH, error);
-    if (!module) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    {
-        oeqhost::Host host;
-        oeqhost::ParentWindow parent(1600, 900);
-        oeqhost::Instance inst(*module, host);
-        const auto* gui = inst.ext<clap_plugin_gui_t>(CLAP_EXT_GUI);
-        gui->create(inst.plugin(), CLAP_WINDOW_API_X11, false);
-        clap_window_t w{CLAP_WINDOW_API_X11, {}};
-        w.x11 = parent.id();
-        gui->set_parent(inst.plugin(), &w);
-        gui->show(inst.plugin());
-        for (int i = 0; i < 30; ++i) host.fireTimers(inst.plugin());  // expose handled, status settled
-        for (auto _ : state) host.fireTimers(inst.plugin());
-        gui->destroy(inst.plugin());
-    }
+    for (int i = 0; i < 30; ++i) e.tick();  // expose handled, status settled
+    for (auto _ : state) e.tick();
 }
 BENCHMARK(BM_IdleTick)->Unit(benchmark::kMicrosecond);
 
@@ -171,69 +195,43 @@ BENCHMARK(BM_FrameFullAnalyser)->Arg(1400)->Arg(2600)->Unit(benchmark::kMillisec
 // analysis and the repaint. The audio of each tick's 33 ms is processed outside the
 // timing.
 void BM_AnalyserTick(benchmark::State& state) {
-    std::unique_ptr<oeqtest::XServer> server;
-    try {
-        server = std::make_unique<oeqtest::XServer>();
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-        return;
-    }
-    char dir[] = "/tmp/oeq-bench-XXXXXX";
-    if (!mkdtemp(dir)) {
-        state.SkipWithError("no temporary directory");
-        return;
-    }
     const char* oldXdg = getenv("XDG_CONFIG_HOME");
     const std::string keep = oldXdg ? oldXdg : "";
-    setenv("XDG_CONFIG_HOME", dir, 1);
-    std::system((std::string("mkdir -p ") + dir + "/velmora").c_str());
-    std::ofstream(std::string(dir) + "/velmora/ui.conf") << "tips=1\nbands=1\nanalyser=1\n";
-    std::string error;
-    auto module = oeqhost::Module::load(OEQ_PLUGIN_PATH, error);
-    if (!module) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
     {
-        oeqhost::Host host;
-        oeqhost::ParentWindow parent(1600, 900);
-        oeqhost::Instance inst(*module, host);
-        inst.activate(48000, 1, 400);
-        inst.startProcessing();
-        const auto* gui = inst.ext<clap_plugin_gui_t>(CLAP_EXT_GUI);
-        gui->create(inst.plugin(), CLAP_WINDOW_API_X11, false);
-        clap_window_t w{CLAP_WINDOW_API_X11, {}};
-        w.x11 = parent.id();
-        gui->set_parent(inst.plugin(), &w);
-        gui->show(inst.plugin());
-        oeqhost::AudioBuffer in(2, 400), out(2, 400);
-        MusicLike music;
-        auto play = [&] {
-            oeqhost::Host::AudioThreadScope audio(host);
-            for (int b = 0; b < 4; ++b) {  // 1600 frames: one tick's worth at 48 kHz
-                for (uint32_t i = 0; i < 400; ++i) in.f32(0)[i] = in.f32(1)[i] = music.next();
-                oeqhost::process(inst.plugin(), &in, &out, 400, nullptr, nullptr);
+        oeqtest::PrivateConfig config("bench");
+        std::system(("mkdir -p " + config.dir + "/velmora").c_str());
+        std::ofstream(config.dir + "/velmora/ui.conf") << "tips=1\nbands=1\nanalyser=1\n";
+        OpenEditor e(true);
+        if (!e.ok()) {
+            state.SkipWithError(e.error.c_str());
+        } else {
+            oeqhost::AudioBuffer in(2, 400), out(2, 400);
+            MusicLike music;
+            auto play = [&] {
+                oeqhost::Host::AudioThreadScope audio(*e.host);
+                for (int b = 0; b < 4; ++b) {  // 1600 frames: one tick's worth at 48 kHz
+                    for (uint32_t i = 0; i < 400; ++i) in.f32(0)[i] = in.f32(1)[i] = music.next();
+                    oeqhost::process(e.inst->plugin(), &in, &out, 400, nullptr, nullptr);
+                }
+            };
+            // The preference file is looked at once a second: let the plug-in see it.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+            for (int i = 0; i < 60; ++i) {
+                play();
+                e.tick();
             }
-        };
-        // The preference file is looked at once a second: let the plug-in see it.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-        for (int i = 0; i < 60; ++i) {
-            play();
-            host.fireTimers(inst.plugin());
+            for (auto _ : state) {
+                state.PauseTiming();
+                play();
+                state.ResumeTiming();
+                e.tick();
+            }
         }
-        for (auto _ : state) {
-            state.PauseTiming();
-            play();
-            state.ResumeTiming();
-            host.fireTimers(inst.plugin());
-        }
-        gui->destroy(inst.plugin());
     }
     if (oldXdg)
         setenv("XDG_CONFIG_HOME", keep.c_str(), 1);
     else
         unsetenv("XDG_CONFIG_HOME");
-    std::system((std::string("rm -rf ") + dir).c_str());
 }
 BENCHMARK(BM_AnalyserTick)->Unit(benchmark::kMicrosecond);
 

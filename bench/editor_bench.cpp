@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/params.h"
 #include "dsp/response.h"
 #include "dsp/spectrum.h"
 #include "gui/gui.h"
@@ -31,18 +32,17 @@
 #include "host/module.h"
 #include "host/process.h"
 #include "host/x11.h"
-#include "plugin/params.h"
 #include "tests/support/private_config.h"
 
 namespace {
 
 struct Frame {
-    double values[PARAM_COUNT];
+    double values[oeq::PARAM_COUNT];
     oeqgui::Gui gui;
     cairo_surface_t* target;
 
     explicit Frame(int width) {
-        for (int i = 0; i < PARAM_COUNT; ++i) values[i] = PD[i].def;
+        for (int i = 0; i < oeq::PARAM_COUNT; ++i) values[i] = oeq::PD[i].def;
         values[0] = 2.5;  // a curve that is not flat
         values[7] = 7.0;
         values[8] = -3.0;
@@ -52,7 +52,7 @@ struct Frame {
         gui.setParam = [this](int id, double v) { values[id] = v; };
         gui.statusText = [] { return std::string("CPU 0.4 % of one core \xC2\xB7 2x internal rate \xC2\xB7 48000 Hz"); };
         gui.curves = [this](std::vector<double>& now, std::vector<double>& flat) {
-            oeq::responseCurves(settingFromValues(values), now, flat);
+            oeq::responseCurves(oeq::settingFromValues(values), now, flat);
         };
         gui.panel = oeqgui::decodePanel();
         target = cairo_image_surface_create(CAIRO_FORMAT_RGB24, gui.width, gui.height);

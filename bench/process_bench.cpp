@@ -105,8 +105,8 @@ void BM_StaticFeed(benchmark::State& state) {
     io.inChannels = io.outChannels = 2;
     io.in32 = ins;
     io.out32 = outs;
-    for (int i = 0; i < 200; ++i) core.processBlock(io, BLOCK);  // settle the glides
-    for (auto _ : state) core.processBlock(io, BLOCK);
+    for (int i = 0; i < 200; ++i) core.process(io, BLOCK);  // settle the glides
+    for (auto _ : state) core.process(io, BLOCK);
     report(state);
 }
 

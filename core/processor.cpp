@@ -25,15 +25,25 @@ inline float larger(float a, float b) { return b > a ? b : a; }
 inline float finiteOrSilence(float x) { return std::fabs(x) <= FLT_MAX ? x : 0.0f; }
 
 template <class T>
-float peakCopy(const T* const* src, uint32_t channels, uint32_t n, float* l, float* r) {
-    const T* a = src[0];
-    const T* b = channels > 1 ? src[1] : src[0];
+float peakCopy(const T* const* src, uint32_t channels, uint32_t offset, uint32_t n, float* l, float* r) {
+    const T* a = src[0] + offset;
+    const T* b = (channels > 1 ? src[1] : src[0]) + offset;
     float peak = 0.0f;
     for (uint32_t i = 0; i < n; ++i) {
         l[i] = finiteOrSilence(static_cast<float>(a[i]));
         r[i] = finiteOrSilence(static_cast<float>(b[i]));
         peak = larger(peak, larger(std::fabs(l[i]), std::fabs(r[i])));
     }
+    return peak;
+}
+
+// The input peak of a whole block, as the copy would find it; only an idle instance needs
+// it before running anything.
+template <class T>
+float peakOf(const T* const* src, uint32_t channels, uint32_t n) {
+    float peak = 0.0f;
+    for (uint32_t c = 0; c < (channels > 1 ? 2u : 1u); ++c)
+        for (uint32_t i = 0; i < n; ++i) peak = larger(peak, std::fabs(finiteOrSilence(static_cast<float>(src[c][i]))));
     return peak;
 }
 
@@ -78,22 +88,19 @@ void Processor::activateProcessing(double rate, uint32_t maxFrames) {
     sampleRate = rate;
     channels[0].prepare(rate);
     channels[1].prepare(rate);
-    // Some hosts announce an absurd maximum (up to 2^31 frames); reserving that would
-    // take gigabytes. Beyond the cap, a block that really is longer grows the buffers.
-    const size_t frames = std::min<size_t>(maxFrames, MAX_PREALLOCATED_FRAMES);
+    const size_t frames = std::min<size_t>(std::max<size_t>(maxFrames, MIN_CHUNK_FRAMES), MAX_PREALLOCATED_FRAMES);
     bufL.assign(frames + WORK_MARGIN, 0.0f);
     bufR.assign(frames + WORK_MARGIN, 0.0f);
     feedInput.assign(frames + WORK_MARGIN, 0.0f);
     if (!feed) feed = std::make_unique<SampleRing>(FEED_CAPACITY);
 }
 
-void Processor::processBlock(const BlockIo& io, uint32_t n) {
+void Processor::process(const BlockIo& io, uint32_t n) {
     if (n == 0) return;
-    if (bufL.size() < n) {
-        // Only when the host exceeds the block size it announced at activation.
-        bufL.assign(static_cast<size_t>(n) + WORK_MARGIN, 0.0f);
-        bufR.assign(static_cast<size_t>(n) + WORK_MARGIN, 0.0f);
-        feedInput.assign(static_cast<size_t>(n) + WORK_MARGIN, 0.0f);
+    const uint32_t chunk = chunkFrames();
+    if (chunk == 0) {  // never activated: nothing to work in
+        writeSilence(io.out32, io.out64, io.outChannels, n);
+        return;
     }
     const bool stereo = io.inChannels > 1 && io.outChannels > 1;
 
@@ -112,34 +119,62 @@ void Processor::processBlock(const BlockIo& io, uint32_t n) {
         idle.store(false);
     }
 
+    // One flag test when nobody looks; the rings exist from the first activation on.
+    const bool feeding = feedAnalyser.load(std::memory_order_relaxed) && feed;
+    if (idle.load()) {
+        float peak = 0.0f;
+        if (usable(io.in32, io.inChannels))
+            peak = peakOf(io.in32, io.inChannels, n);
+        else if (usable(io.in64, io.inChannels))
+            peak = peakOf(io.in64, io.inChannels, n);
+        if (peak < INPUT_SILENCE) {
+            idleBlock(io, n, feeding);
+            return;
+        }
+        idle.store(false);
+        silentSamples = 0;
+    }
+
+    float inPeak = 0.0f, outPeak = 0.0f;
+    double seconds = 0.0;
+    for (uint32_t done = 0; done < n; done += chunk)
+        processChunk(io, done, std::min(chunk, n - done), stereo, feeding, inPeak, outPeak, seconds);
+    const double load = seconds / (n / sampleRate);
+    cpuShare.store(0.9 * cpuShare.load() + 0.1 * load);
+
+    if (inPeak < INPUT_SILENCE && outPeak < OUTPUT_SILENCE)
+        silentSamples += n;
+    else
+        silentSamples = 0;
+    if (silentSamples >= static_cast<int64_t>(IDLE_SECONDS * sampleRate) && !idle.load()) {
+        idle.store(true);
+        cpuShare.store(0.0);
+    }
+}
+
+void Processor::idleBlock(const BlockIo& io, uint32_t n, bool feeding) {
+    writeSilence(io.out32, io.out64, io.outChannels, n);
+    if (!feeding) return;
+    float* zeros = feedInput.data();
+    const uint32_t chunk = chunkFrames();
+    std::fill(zeros, zeros + chunk, 0.0f);
+    for (uint32_t done = 0; done < n; done += chunk) feed->write(zeros, zeros, nullptr, std::min(chunk, n - done));
+}
+
+void Processor::processChunk(const BlockIo& io, uint32_t offset, uint32_t n, bool stereo, bool feeding,
+                             float& inPeak, float& outPeak, double& seconds) {
     float* l = bufL.data();
     float* r = bufR.data();
-    float inPeak = 0.0f;
     if (usable(io.in32, io.inChannels))
-        inPeak = peakCopy(io.in32, io.inChannels, n, l, r);
+        inPeak = larger(inPeak, peakCopy(io.in32, io.inChannels, offset, n, l, r));
     else if (usable(io.in64, io.inChannels))
-        inPeak = peakCopy(io.in64, io.inChannels, n, l, r);
+        inPeak = larger(inPeak, peakCopy(io.in64, io.inChannels, offset, n, l, r));
     else {
         std::fill(l, l + n, 0.0f);
         std::fill(r, r + n, 0.0f);
     }
 
-    if (idle.load() && inPeak >= INPUT_SILENCE) {
-        idle.store(false);
-        silentSamples = 0;
-    }
-    // One flag test when nobody looks; the rings exist from the first activation on.
-    const bool feeding = feedAnalyser.load(std::memory_order_relaxed) && feed;
     float* before = feedInput.data();
-    if (idle.load()) {
-        writeSilence(io.out32, io.out64, io.outChannels, n);
-        if (feeding) {
-            // Silence keeps arriving, so the analyser falls to its floor instead of freezing.
-            std::fill(before, before + n, 0.0f);
-            feed->write(before, before, nullptr, n);
-        }
-        return;
-    }
     if (feeding) {
         if (stereo)
             for (uint32_t i = 0; i < n; ++i) before[i] = 0.5f * (l[i] + r[i]);
@@ -155,43 +190,34 @@ void Processor::processBlock(const BlockIo& io, uint32_t n) {
     else
         channels[0].process(l, static_cast<int>(n), setting);
     const auto t1 = std::chrono::steady_clock::now();
-    const double load = std::chrono::duration<double>(t1 - t0).count() / (n / sampleRate);
-    cpuShare.store(0.9 * cpuShare.load() + 0.1 * load);
+    seconds += std::chrono::duration<double>(t1 - t0).count();
 
     if (gainNow < 0.0) gainNow = gainTarget;
     const double a = std::exp(-1.0 / (GAIN_GLIDE_SECONDS * sampleRate));
     double g = gainNow;
-    float outPeak = 0.0f;
+    float peak = outPeak;
     for (uint32_t i = 0; i < n; ++i) {
         g += (gainTarget - g) * (1.0 - a);
         l[i] = saturated(l[i] * g);
-        outPeak = larger(outPeak, std::fabs(l[i]));
+        peak = larger(peak, std::fabs(l[i]));
         if (stereo) {
             r[i] = saturated(r[i] * g);
-            outPeak = larger(outPeak, std::fabs(r[i]));
+            peak = larger(peak, std::fabs(r[i]));
         }
     }
     gainNow = g;
+    outPeak = peak;
     if (feeding) feed->write(before, l, stereo ? r : nullptr, n);
 
     // A mono block feeds every output channel from the left; so do channels past 2.
     for (uint32_t c = 0; c < io.outChannels; ++c) {
         const float* src = (c == 1 && stereo) ? r : l;
         if (io.out32) {
-            if (io.out32[c]) std::copy(src, src + n, io.out32[c]);
+            if (io.out32[c]) std::copy(src, src + n, io.out32[c] + offset);
         } else if (io.out64) {
             if (double* d = io.out64[c])
-                for (uint32_t i = 0; i < n; ++i) d[i] = src[i];
+                for (uint32_t i = 0; i < n; ++i) d[offset + i] = src[i];
         }
-    }
-
-    if (inPeak < INPUT_SILENCE && outPeak < OUTPUT_SILENCE)
-        silentSamples += n;
-    else
-        silentSamples = 0;
-    if (silentSamples >= static_cast<int64_t>(IDLE_SECONDS * sampleRate) && !idle.load()) {
-        idle.store(true);
-        cpuShare.store(0.0);
     }
 }
 

@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
+#include "core/params.h"
 #include "core/ring.h"
 #include "dsp/channel.h"
 #include "dsp/setting.h"
-#include "plugin/params.h"
 
 namespace oeq {
 
@@ -32,11 +32,15 @@ struct BlockIo {
 // in double; channels without data are skipped.
 void writeSilence(float* const* out32, double* const* out64, uint32_t channels, uint32_t n);
 
-// Work buffers hold the largest block plus this margin.
+// Work buffers hold one chunk plus this margin.
 constexpr size_t WORK_MARGIN = 16;
+// The shortest chunk the work buffers are sized for, whatever a host announces: a host
+// that passes longer blocks than it said is still worked in chunks of a useful length.
+constexpr size_t MIN_CHUNK_FRAMES = 4096;
 // The analyser rings hold this many samples: over 200 ms at 192 kHz.
 constexpr size_t FEED_CAPACITY = size_t(1) << 16;
-// Largest block the work buffers are sized for at activation (16 MB each).
+// The longest chunk the work buffers are sized for at activation (16 MB each): some hosts
+// announce an absurd maximum (up to 2^31 frames).
 constexpr size_t MAX_PREALLOCATED_FRAMES = size_t(1) << 22;
 
 struct Processor {
@@ -68,15 +72,29 @@ struct Processor {
 
     // The equalizer setting from the store, each parameter read once.
     Setting target() const;
-    // The processing half of activation: rate, channels and work buffers. Main thread.
+    // The processing half of activation: rate, channels and work buffers for blocks of up
+    // to maxFrames (and never fewer than MIN_CHUNK_FRAMES). Main thread.
     void activateProcessing(double rate, uint32_t maxFrames);
-    // One block of n frames, from the parameter refresh to the silence detection. The
-    // caller has applied the block's parameter events and checked that it is active.
-    void processBlock(const BlockIo& io, uint32_t n);
+    // One block of n frames of any length, from the parameter refresh to the silence
+    // detection. A block longer than the work buffers is worked in chunks that fit them,
+    // and is still one block: the setting is refreshed once at its start, and idling is
+    // decided on the whole of it. Nothing grows. The caller has applied the block's
+    // parameter events and checked that it is active.
+    void process(const BlockIo& io, uint32_t n);
     // The linear output gain the output level parameter asks for.
     double outputGain() const;
     // Host samples of delay: the oversampler's, 63 below 80 kHz, else 0.
     uint32_t latency() const { return static_cast<uint32_t>(channels[0].latency()); }
+    // Frames one chunk holds; 0 before the first activation.
+    uint32_t chunkFrames() const { return bufL.size() > WORK_MARGIN ? static_cast<uint32_t>(bufL.size() - WORK_MARGIN) : 0; }
+
+private:
+    // The channels, the output level and the copy out over frames [offset, offset + n) of
+    // the block; adds the chunk's peaks and filtering time.
+    void processChunk(const BlockIo& io, uint32_t offset, uint32_t n, bool stereo, bool feeding, float& inPeak,
+                      float& outPeak, double& seconds);
+    // Silence out while idle; the analyser sees it too, so it falls to its floor.
+    void idleBlock(const BlockIo& io, uint32_t n, bool feeding);
 };
 
 }  // namespace oeq

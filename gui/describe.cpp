@@ -3,11 +3,11 @@
 
 #include <cstdio>
 
+#include "core/params.h"
 #include "gui/draw.h"
 #include "gui/gui.h"
 #include "gui/layout.h"
 #include "gui/paint.h"
-#include "plugin/params.h"
 
 namespace oeqgui {
 
@@ -28,7 +28,7 @@ void Gui::describe(char* buf, unsigned long size) const {
         knobText(item, buf, size);
     } else if (item == ITEM_OUTPUT) {
         char level[40];
-        outputText(getParam(P_OUTPUT), level, sizeof level);
+        outputText(getParam(oeq::P_OUTPUT), level, sizeof level);
         std::snprintf(buf, size, "OUTPUT %s", level);
     } else if (item >= ITEM_BUTTON0 && item < ITEM_EQ_ON) {
         static const char* const NAME[4] = {"LOW 60 Hz", "LOW 100 Hz", "HIGH 12 kHz", "HIGH 8 kHz"};

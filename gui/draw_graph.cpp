@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "core/params.h"
 #include "dsp/controls.h"
 #include "gui/draw.h"
 #include "gui/gui.h"
 #include "gui/paint.h"
-#include "plugin/params.h"
 
 namespace oeqgui {
 
@@ -142,16 +142,16 @@ void paintBandList(cairo_t* cr, const Gui& gui, const double* p) {
     rgb(cr, 220, 222, 226);
     label(cr, "BANDS", 250, 46, 13, true, vmw::LEFT);
     // Greyed with EQ out: the knobs still hold their settings but nothing is heard.
-    const bool on = p[P_EQ_ON] > 0.5;
+    const bool on = p[oeq::P_EQ_ON] > 0.5;
     for (int k = 0; k < 5; ++k) {
         const double y = 69 + 17 * k;
         const double db = oeq::gainDb(p[GAIN_ID[k]] / 5.0, gui.range());
         char desc[96];
         if (k == 0) {
-            const long i = std::lround(p[P_LOW_FREQ]);
+            const long i = std::lround(p[oeq::P_LOW_FREQ]);
             std::snprintf(desc, sizeof desc, "bell %.0f Hz", LOW_HZ[i <= 0 ? 0 : i >= 3 ? 3 : i]);
         } else if (k == 4) {
-            const long i = std::lround(p[P_HIGH_FREQ]);
+            const long i = std::lround(p[oeq::P_HIGH_FREQ]);
             const int j = i <= 0 ? 0 : i >= 3 ? 3 : static_cast<int>(i);
             std::snprintf(desc, sizeof desc, "%s %s", HIGH_TYPE[j], HIGH_NAME[j]);
         } else {
@@ -182,7 +182,7 @@ void refreshCurves(Gui& gui, const double* p) {
     // The output level is left out: it moves the whole signal, not the curve's shape.
     char key[400];
     int len = 0;
-    for (int i = 0; i < P_OUTPUT && len < static_cast<int>(sizeof key); ++i)
+    for (int i = 0; i < oeq::P_OUTPUT && len < static_cast<int>(sizeof key); ++i)
         len += std::snprintf(key + len, sizeof key - len, "%.4g|", p[i]);
     if (gui.curveKey == key) return;
     gui.curves(gui.curveNow, gui.curveFlat);
@@ -199,7 +199,7 @@ void paintGraph(cairo_t* cr, const Gui& gui, const double* p) {
     rgb(cr, 20, 22, 26);
     cairo_fill(cr);
 
-    const bool on = p[P_EQ_ON] > 0.5;
+    const bool on = p[oeq::P_EQ_ON] > 0.5;
     rgb(cr, 200, 204, 212);
     label(cr, on ? "FREQUENCY RESPONSE  (all bands)" : "FREQUENCY RESPONSE  (EQ off: flat)", PLOT_X0, 22, 13, true,
           vmw::LEFT);

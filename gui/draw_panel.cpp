@@ -4,13 +4,13 @@
 
 #include <cmath>
 
+#include "core/params.h"
 #include "gui/draw.h"
 #include "gui/gui.h"
 #include "gui/layout.h"
-#include "gui/panel_scale.h"
 #include "gui/paint.h"
-#include "platform/prefs.h"
-#include "plugin/params.h"
+#include "gui/panel_scale.h"
+#include "gui/prefs.h"
 
 namespace oeqgui {
 
@@ -274,8 +274,8 @@ void paintOutputKnob(cairo_t* cr, const Gui& gui, double level, const char* leve
 }  // namespace
 
 void Gui::drawTo(cairo_t* cr) {
-    double p[PARAM_COUNT];
-    for (int i = 0; i < PARAM_COUNT; ++i) p[i] = getParam(i);
+    double p[oeq::PARAM_COUNT];
+    for (int i = 0; i < oeq::PARAM_COUNT; ++i) p[i] = getParam(i);
 
     // The caller's path is not part of cairo's saved state; keep it by hand so
     // that painting a frame leaves the context exactly as it came.
@@ -293,13 +293,13 @@ void Gui::drawTo(cairo_t* cr) {
 
         cairo_save(cr);
         cairo_scale(cr, s, s);
-        paintLamp(cr, p[P_EQ_ON] > 0.5);
+        paintLamp(cr, p[oeq::P_EQ_ON] > 0.5);
         paintButtons(cr, *this);
         paintKnobs(cr, *this);
         cairo_restore(cr);
 
         char levelText[40];
-        outputText(p[P_OUTPUT], levelText, sizeof levelText);
+        outputText(p[oeq::P_OUTPUT], levelText, sizeof levelText);
 
         cairo_save(cr);
         cairo_translate(cr, 0, PANEL_H * s);
@@ -307,7 +307,7 @@ void Gui::drawTo(cairo_t* cr) {
         paintRowHeader(cr, *this);
         paintRangeSwitch(cr, range());
         if (vmw::prefs()->bands) paintBandList(cr, *this, p);
-        paintOutputKnob(cr, *this, p[P_OUTPUT], levelText);
+        paintOutputKnob(cr, *this, p[oeq::P_OUTPUT], levelText);
         refreshCurves(*this, p);
         paintGraph(cr, *this, p);
         cairo_restore(cr);

@@ -1,12 +1,12 @@
 #include "gui/edit_link.h"
 
-#include "plugin/params.h"
+#include "core/params.h"
 
 namespace oeqgui {
 
 namespace {
 
-bool known(int id) { return id >= 0 && id < PARAM_COUNT; }
+bool known(int id) { return id >= 0 && id < oeq::PARAM_COUNT; }
 
 }  // namespace
 

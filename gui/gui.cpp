@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/params.h"
 #include "dsp/controls.h"
 #include "gui/layout.h"
-#include "platform/prefs.h"
-#include "plugin/params.h"
+#include "gui/prefs.h"
 
 namespace oeqgui {
 
@@ -31,29 +31,29 @@ Gui::~Gui() {
 double Gui::knobPos(int knob) const {
     const int id = KPARAM[knob];
     const double v = getParam(id);
-    return isGainParam(id) ? v + 5.0 : v;
+    return oeq::isGainParam(id) ? v + 5.0 : v;
 }
 
 bool Gui::analyserOn() const { return analyser.held() || vmw::prefs()->analyser; }
 
-int Gui::range() const { return oeq::rangeIndex(getParam(P_RANGE)); }
+int Gui::range() const { return oeq::rangeIndex(getParam(oeq::P_RANGE)); }
 
 double Gui::itemPos(int item) const {
-    if (item > 10) return (getParam(P_OUTPUT) + 24.0) / 48.0 * 10.0;
+    if (item > 10) return (getParam(oeq::P_OUTPUT) + 24.0) / 48.0 * 10.0;
     return knobPos(item);
 }
 
-int Gui::itemParam(int item) const { return item > 10 ? P_OUTPUT : KPARAM[item]; }
+int Gui::itemParam(int item) const { return item > 10 ? oeq::P_OUTPUT : KPARAM[item]; }
 
 void Gui::knobText(int knob, char* buf, unsigned long size) const {
     if (!buf || size == 0) return;
     const int id = KPARAM[knob];
     const double v = getParam(id);
-    if (isGainParam(id)) {
+    if (oeq::isGainParam(id)) {
         const int r = range();
         std::snprintf(buf, size, "%s  %+.1f dB  (knob %+.2f, range +/-%d dB)", KNAME[knob], oeq::gainDb(v / 5.0, r),
                       v, RANGE_SPAN_DB[r]);
-    } else if (isMidFreqParam(id)) {
+    } else if (oeq::isMidFreqParam(id)) {
         const double f = oeq::midFreq((id - 4) / 3, v / 10.0);
         if (f >= 1000.0)
             std::snprintf(buf, size, "%s  %.2f kHz", KNAME[knob], f / 1000.0);
@@ -71,12 +71,12 @@ void Gui::setKnob(int knob, double pos) {
     pos = std::fmin(std::fmax(pos, 0.0), 10.0);
     if (knob > 10) {
         // Half-decibel steps, the output knob's detents.
-        setParam(P_OUTPUT, std::round((pos / 10.0 * 48.0 - 24.0) * 2.0) * 0.5);
+        setParam(oeq::P_OUTPUT, std::round((pos / 10.0 * 48.0 - 24.0) * 2.0) * 0.5);
         return;
     }
     const int id = KPARAM[knob];
     double v = std::round(pos * 100.0) / 100.0;
-    if (isGainParam(id)) {
+    if (oeq::isGainParam(id)) {
         v -= 5.0;
         if (std::fabs(v) < DETENT) v = 0.0;
     }
@@ -87,7 +87,7 @@ void Gui::moveSwitch(int step) {
     int n = range() + (step == 0 ? 1 : step);
     if (n < 0) n = 0;
     if (n > 2) n = 2;
-    setParam(P_RANGE, n);
+    setParam(oeq::P_RANGE, n);
 }
 
 int Gui::hitKnob(double x, double y) const {

@@ -5,10 +5,10 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "core/params.h"
 #include "gui/gui.h"
 #include "gui/layout.h"
-#include "platform/prefs.h"
-#include "plugin/params.h"
+#include "gui/prefs.h"
 
 namespace oeqgui {
 
@@ -22,7 +22,7 @@ constexpr double PANEL_DRAG = 10.0 / 250.0;
 constexpr double OUTPUT_DRAG = 10.0 / 200.0;
 
 // The selector a frequency button is one bit of.
-int buttonParam(int item) { return item <= ITEM_BUTTON0 + 1 ? P_LOW_FREQ : P_HIGH_FREQ; }
+int buttonParam(int item) { return item <= ITEM_BUTTON0 + 1 ? oeq::P_LOW_FREQ : oeq::P_HIGH_FREQ; }
 
 // Snprintf into the key buffer, stopping quietly when it is full.
 void append(char* buf, unsigned long size, unsigned long& used, const char* fmt, ...)
@@ -73,7 +73,7 @@ bool Gui::onPress(double x, double y, unsigned long timeMs) {
     }
     const int b = hitBtn(x, y);
     if (b == ITEM_EQ_ON) {
-        setParam(P_EQ_ON, getParam(P_EQ_ON) <= 0.5 ? 1.0 : 0.0);
+        setParam(oeq::P_EQ_ON, getParam(oeq::P_EQ_ON) <= 0.5 ? 1.0 : 0.0);
         return true;
     }
     if (b >= ITEM_BUTTON0) {
@@ -133,7 +133,7 @@ void Gui::changeKey(char* buf, unsigned long size) const {
     if (!buf || size == 0) return;
     buf[0] = '\0';
     unsigned long used = 0;
-    for (int id = 0; id < PARAM_COUNT; ++id) append(buf, size, used, "%.4g|", getParam(id));
+    for (int id = 0; id < oeq::PARAM_COUNT; ++id) append(buf, size, used, "%.4g|", getParam(id));
     append(buf, size, used, "%d|%d|%d|%d", dragKnob, hover, tipShown ? 1 : 0, width);
     // Only while it is shown: the key of a frame without it stays what it always was.
     if (analyserOn()) append(buf, size, used, "|A%llu", static_cast<unsigned long long>(analyser.serial()));

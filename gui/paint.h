@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/params.h"
 #include "gui/gui.h"
 #include "gui/layout.h"
-#include "plugin/params.h"
 
 namespace oeqgui {
 
@@ -31,8 +31,8 @@ double label(cairo_t* cr, const char* s, double x, double y, double size, bool b
 // Whether panel button b (table index of OEQBTN) shows pressed. The frequency
 // buttons are the two bits of their selector, so "both" is simply both bits.
 inline bool buttonPressed(const Gui& gui, int b) {
-    if (b == BUTTON_COUNT - 1) return gui.getParam(P_EQ_ON) > 0.5;
-    const long sel = std::lround(gui.getParam(b < 2 ? P_LOW_FREQ : P_HIGH_FREQ));
+    if (b == BUTTON_COUNT - 1) return gui.getParam(oeq::P_EQ_ON) > 0.5;
+    const long sel = std::lround(gui.getParam(b < 2 ? oeq::P_LOW_FREQ : oeq::P_HIGH_FREQ));
     return (sel & (1L << (b & 1))) != 0;
 }
 

@@ -17,8 +17,9 @@
 
 namespace {
 
-// LV2 hosts need not announce a block size, so a run is cut into chunks the work buffers
-// were sized for at instantiation: the audio thread never grows them.
+// LV2 hosts need not announce a block size; the core works a longer run in chunks of the
+// length its work buffers were sized for at instantiation, so the audio thread never
+// grows them.
 constexpr uint32_t CHUNK = 4096;
 // Samples per direction in one feed message; a longer run sends several.
 constexpr uint32_t FEED_BLOCK = 4096;
@@ -30,7 +31,7 @@ struct Urids {
 struct Instance {
     oeq::Processor core;
     uint32_t channels = 2;
-    const float* control[PARAM_COUNT] = {};
+    const float* control[oeq::PARAM_COUNT] = {};
     float* latency = nullptr;
     float* cpu = nullptr;
     float* idle = nullptr;
@@ -78,7 +79,7 @@ LV2_Handle instantiate(const LV2_Descriptor* d, double rate, const char*, const 
 
 void connect_port(LV2_Handle h, uint32_t port, void* data) {
     auto* self = static_cast<Instance*>(h);
-    if (port < PARAM_COUNT) {
+    if (port < oeq::PARAM_COUNT) {
         self->control[port] = static_cast<const float*>(data);
         return;
     }
@@ -108,9 +109,9 @@ void deactivate(LV2_Handle h) { static_cast<Instance*>(h)->core.active.store(fal
 // The control ports into the store, each clamped; only a real change counts, so a host
 // writing the same values every run does not keep the glides and the idle count busy.
 void readControls(Instance& self) {
-    for (int id = 0; id < PARAM_COUNT; ++id) {
+    for (int id = 0; id < oeq::PARAM_COUNT; ++id) {
         if (!self.control[id]) continue;
-        const double v = clampParam(id, *self.control[id]);
+        const double v = oeq::clampParam(id, *self.control[id]);
         if (v != self.core.values[id].load()) {
             self.core.values[id].store(v);
             self.core.changed.store(true);
@@ -187,20 +188,11 @@ void run(LV2_Handle h, uint32_t n) {
     bool wired = true;
     for (uint32_t c = 0; c < ch; ++c) wired = wired && self->in[c] && self->out[c];
     if (wired && core.active.load()) {
-        for (uint32_t done = 0; done < n; done += CHUNK) {
-            const uint32_t k = n - done < CHUNK ? n - done : CHUNK;
-            const float* in[2];
-            float* out[2];
-            for (uint32_t c = 0; c < ch; ++c) {
-                in[c] = self->in[c] + done;
-                out[c] = self->out[c] + done;
-            }
-            oeq::BlockIo io;
-            io.inChannels = io.outChannels = ch;
-            io.in32 = in;
-            io.out32 = out;
-            core.processBlock(io, k);
-        }
+        oeq::BlockIo io;
+        io.inChannels = io.outChannels = ch;
+        io.in32 = self->in;
+        io.out32 = self->out;
+        core.process(io, n);
     } else {
         for (uint32_t c = 0; c < ch; ++c)
             if (self->out[c]) std::memset(self->out[c], 0, sizeof(float) * n);

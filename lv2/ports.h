@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "plugin/params.h"
+#include "core/params.h"
 
 namespace oeqlv2 {
 
@@ -18,7 +18,7 @@ constexpr const char* UI_URI = OEQ_LV2_URI "#ui";
 // line, then the analyser's two message ports, then audio. Every port but audio has the
 // same index in both plug-ins.
 enum Port : uint32_t {
-    PORT_LATENCY = PARAM_COUNT,  // 16: samples, lv2:reportsLatency
+    PORT_LATENCY = oeq::PARAM_COUNT,  // 16: samples, lv2:reportsLatency
     PORT_CPU,                    // 17: filtering's share of real time, 0…1 and more
     PORT_IDLE,                   // 18: 1 while processing is suspended on silent input
     PORT_CONTROL,                // 19: atom sequence in: the editor asks for the analyser's feed

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
+#include "core/identity.h"
+#include "core/params.h"
 #include "lv2/ports.h"
-#include "plugin/identity.h"
-#include "plugin/params.h"
 
 namespace {
 
@@ -47,13 +47,13 @@ struct Edition {
 };
 
 void controlPort(std::FILE* f, int id) {
-    const ParamDesc& d = PD[id];
+    const oeq::ParamDesc& d = oeq::PD[id];
     std::fprintf(f, "    a lv2:InputPort, lv2:ControlPort ;\n    lv2:index %d ;\n    lv2:symbol \"%s\" ;\n", id,
                  d.symbol);
     std::fprintf(f, "    lv2:name %s ;\n", quoted(d.name).c_str());
     std::fprintf(f, "    lv2:default %s ;\n    lv2:minimum %s ;\n    lv2:maximum %s", decimal(d.def).c_str(),
                  decimal(d.min).c_str(), decimal(d.max).c_str());
-    if (id == P_OUTPUT) std::fprintf(f, " ;\n    units:unit units:db");
+    if (id == oeq::P_OUTPUT) std::fprintf(f, " ;\n    units:unit units:db");
     if (d.valueNames) {
         std::fprintf(f, " ;\n    lv2:portProperty lv2:integer, %s", d.valueCount == 2 ? "lv2:toggled" : "lv2:enumeration");
         for (int i = 0; i < d.valueCount; ++i)
@@ -99,7 +99,7 @@ void plugin(std::FILE* f, const Edition& e) {
     std::fprintf(f, "    lv2:minorVersion %d ;\n    lv2:microVersion %d ;\n", minor, micro);
     std::fprintf(f, "    lv2:optionalFeature lv2:hardRTCapable, urid:map ;\n    ui:ui <%s> ;\n", oeqlv2::UI_URI);
     std::fprintf(f, "    lv2:port [\n");
-    for (int id = 0; id < PARAM_COUNT; ++id) {
+    for (int id = 0; id < oeq::PARAM_COUNT; ++id) {
         controlPort(f, id);
         std::fprintf(f, "    ] , [\n");
     }

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "dsp/response.h"
+#include "gui/prefs.h"
 #include "lv2/ports.h"
-#include "platform/prefs.h"
 
 namespace oeqlv2 {
 
@@ -48,10 +48,10 @@ UiEditor::UiEditor(LV2UI_Write_Function write, LV2UI_Controller controller, cons
         urid_.feedIn = id(OEQ_LV2_FEED_IN_URI);
         urid_.feedOut = id(OEQ_LV2_FEED_OUT_URI);
     }
-    for (int i = 0; i < PARAM_COUNT; ++i) values_[i] = PD[i].def;
+    for (int i = 0; i < oeq::PARAM_COUNT; ++i) values_[i] = oeq::PD[i].def;
     figures_.rateKnown = features.rateKnown;
     figures_.sampleRate = features.sampleRate;
-    gui_.getParam = [this](int id) { return id >= 0 && id < PARAM_COUNT ? values_[id] : 0.0; };
+    gui_.getParam = [this](int id) { return id >= 0 && id < oeq::PARAM_COUNT ? values_[id] : 0.0; };
     gui_.setParam = [this](int id, double v) { setParam(id, v); };
     gui_.gesture = [this](int id, bool begin) {
         oeqgui::Gestures g(gestureOpen_, link_);
@@ -62,15 +62,15 @@ UiEditor::UiEditor(LV2UI_Write_Function write, LV2UI_Controller controller, cons
     };
     gui_.statusText = [this] { return status_.text; };
     gui_.curves = [this](std::vector<double>& now, std::vector<double>& flat) {
-        oeq::responseCurves(settingFromValues(values_), now, flat);
+        oeq::responseCurves(oeq::settingFromValues(values_), now, flat);
     };
 }
 
 // The control ports carry floats: the UI keeps what the host will hold, so that the
 // host's echo of a write is no change.
 void UiEditor::setParam(int id, double value) {
-    if (id < 0 || id >= PARAM_COUNT) return;
-    const double v = static_cast<float>(clampParam(id, value));
+    if (id < 0 || id >= oeq::PARAM_COUNT) return;
+    const double v = static_cast<float>(oeq::clampParam(id, value));
     if (v == values_[id]) return;
     values_[id] = v;
     oeqgui::Gestures(gestureOpen_, link_).change(id, v);
@@ -84,8 +84,8 @@ void UiEditor::portEvent(uint32_t port, uint32_t size, uint32_t format, const vo
     if (format != 0 || size != sizeof(float) || !buffer) return;
     float f;
     std::memcpy(&f, buffer, sizeof f);
-    if (port < PARAM_COUNT) {
-        values_[port] = static_cast<float>(clampParam(static_cast<int>(port), f));
+    if (port < oeq::PARAM_COUNT) {
+        values_[port] = static_cast<float>(oeq::clampParam(static_cast<int>(port), f));
         return;
     }
     if (!std::isfinite(f)) return;

@@ -7,11 +7,11 @@
 
 #include <cstdint>
 
+#include "core/params.h"
 #include "gui/edit_link.h"
 #include "gui/gui.h"
 #include "gui/status.h"
 #include "lv2/ui_features.h"
-#include "plugin/params.h"
 
 namespace oeqlv2 {
 
@@ -71,7 +71,7 @@ private:
     Urids urid_;
     double rate_;
     bool feedAsked_ = false;  // what the plug-in was last told
-    double values_[PARAM_COUNT];
+    double values_[oeq::PARAM_COUNT];
     int32_t gestureOpen_ = -1;
     oeqgui::StatusFigures figures_;
     oeqgui::StatusShown status_;

@@ -21,10 +21,8 @@ extern const clap_plugin_audio_ports_t EXT_PORTS;
 extern const clap_plugin_configurable_audio_ports_t EXT_CAP;
 extern const clap_plugin_state_t EXT_STATE;
 extern const clap_plugin_latency_t EXT_LATENCY;
+extern const clap_plugin_params_t EXT_PARAMS;
 
 const clap_plugin_t* create(const clap_plugin_factory_t* factory, const clap_host_t* host, const char* pluginId);
-
-using oeq::MAX_PREALLOCATED_FRAMES;
-using oeq::WORK_MARGIN;
 
 clap_process_status pl_process(const clap_plugin_t* plugin, const clap_process_t* process);

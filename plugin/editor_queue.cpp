@@ -27,11 +27,11 @@ void requestFlush(const Plugin& p) {
 }
 
 void editorSetParam(Plugin& p, int id, double value) {
-    if (id < 0 || id >= PARAM_COUNT) return;
-    const double v = clampParam(id, value);
-    if (v == p.values[id].load()) return;
-    p.values[id].store(v);
-    p.changed.store(true);
+    if (id < 0 || id >= oeq::PARAM_COUNT) return;
+    const double v = oeq::clampParam(id, value);
+    if (v == p.core.values[id].load()) return;
+    p.core.values[id].store(v);
+    p.core.changed.store(true);
     {
         std::lock_guard<std::mutex> lock(p.evLock);
         QueueLink link(p);

@@ -1,8 +1,8 @@
 // The library's only export, its factory and the one descriptor.
 #include <cstring>
 
+#include "core/identity.h"
 #include "plugin/boundary.h"
-#include "plugin/identity.h"
 
 namespace {
 

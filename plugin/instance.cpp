@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "dsp/controls.h"
-#include "platform/editor.h"
 #include "plugin/boundary.h"
+#include "plugin/editor.h"
 
 namespace {
 
@@ -25,28 +25,28 @@ bool pl_activate(const clap_plugin_t* plugin, double rate, uint32_t, uint32_t ma
     Plugin* p = self(plugin);
     if (!p) return false;
     try {
-        p->activateProcessing(rate, maxFrames);
+        p->core.activateProcessing(rate, maxFrames);
     } catch (...) {
         return false;  // the buffers could not be had; the host keeps us inactive
     }
-    p->needsReset.store(true);
-    p->active.store(true);
+    p->core.needsReset.store(true);
+    p->core.active.store(true);
     return true;
 }
 
 void pl_deactivate(const clap_plugin_t* plugin) {
-    if (Plugin* p = self(plugin)) p->active.store(false);
+    if (Plugin* p = self(plugin)) p->core.active.store(false);
 }
 
 bool pl_start(const clap_plugin_t* plugin) {
-    if (Plugin* p = self(plugin)) p->needsReset.store(true);
+    if (Plugin* p = self(plugin)) p->core.needsReset.store(true);
     return true;
 }
 
 void pl_stop(const clap_plugin_t*) {}
 
 void pl_reset(const clap_plugin_t* plugin) {
-    if (Plugin* p = self(plugin)) p->needsReset.store(true);
+    if (Plugin* p = self(plugin)) p->core.needsReset.store(true);
 }
 
 void pl_main(const clap_plugin_t*) {}

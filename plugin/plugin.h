@@ -1,5 +1,5 @@
-// The instance record: the format-independent core (parameter store and processing
-// state) with the CLAP host-boundary fields and the editor's.
+// The CLAP instance record: the format-independent core, held as the LV2 boundary holds
+// it, with the CLAP host-boundary fields and the editor's.
 #pragma once
 
 #include <atomic>
@@ -7,18 +7,16 @@
 #include <deque>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "core/processor.h"
 #include "plugin/clap.h"
-#include "plugin/params.h"
 
 namespace oeqgui {
 class Gui;
 }
 struct _XDisplay;
 
-struct Plugin : oeq::Processor {
+struct Plugin {
     // One editor action waiting for the host.
     struct GuiEv {
         int32_t id;
@@ -30,6 +28,8 @@ struct Plugin : oeq::Processor {
     std::atomic<int32_t> outChannels{2};
     clap_plugin_t clap{};
     const clap_host_t* host = nullptr;
+    // Parameter store, processing state and the analyser's feed.
+    oeq::Processor core;
 
     oeqgui::Gui* gui = nullptr;
     _XDisplay* display = nullptr;

@@ -36,10 +36,10 @@ void applyParamEvents(Plugin& p, const clap_input_events_t* in) {
         // A value event shorter than its struct cannot be read safely.
         if (h->size < sizeof(clap_event_param_value_t)) continue;
         const auto* ev = reinterpret_cast<const clap_event_param_value_t*>(h);
-        if (ev->param_id >= PARAM_COUNT) continue;
+        if (ev->param_id >= oeq::PARAM_COUNT) continue;
         // Not sample-accurate: the last value in the list holds for the whole block.
-        p.values[ev->param_id].store(clampParam(static_cast<int>(ev->param_id), ev->value));
-        p.changed.store(true);
+        p.core.values[ev->param_id].store(oeq::clampParam(static_cast<int>(ev->param_id), ev->value));
+        p.core.changed.store(true);
     }
 }
 
@@ -81,7 +81,7 @@ const clap_audio_buffer_t* firstBuffer(const clap_audio_buffer_t* bufs, uint32_t
 void processAudio(Plugin& p, const clap_process_t* process) {
     const clap_audio_buffer_t* in = firstBuffer(process->audio_inputs, process->audio_inputs_count);
     const clap_audio_buffer_t* out = firstBuffer(process->audio_outputs, process->audio_outputs_count);
-    if (!p.active.load() || !in || !out) {
+    if (!p.core.active.load() || !in || !out) {
         zeroOut(process);
         return;
     }
@@ -92,7 +92,7 @@ void processAudio(Plugin& p, const clap_process_t* process) {
     io.outChannels = out->channel_count;
     io.out32 = out->data32;
     io.out64 = out->data64;
-    p.processBlock(io, process->frames_count);
+    p.core.process(io, process->frames_count);
 }
 
 }  // namespace
@@ -115,7 +115,7 @@ namespace {
 
 uint32_t g_latency(const clap_plugin_t* plugin) {
     const Plugin* p = self(plugin);
-    return p ? p->latency() : 0;
+    return p ? p->core.latency() : 0;
 }
 
 }  // namespace

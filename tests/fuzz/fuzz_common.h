@@ -49,6 +49,6 @@ const T* ext(const LocalInstance& inst, const char* id) {
 }
 
 // A store value is whole, finite and inside its parameter's range.
-inline bool inRange(int id, double v) { return v >= PD[id].min && v <= PD[id].max; }
+inline bool inRange(int id, double v) { return v >= oeq::PD[id].min && v <= oeq::PD[id].max; }
 
 }  // namespace fuzz

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);  // c_str() ends it
 
     oeqhost::InputEvents range;
-    range.paramValue(P_RANGE, RANGE_VALUES[head & 7]);
+    range.paramValue(oeq::P_RANGE, RANGE_VALUES[head & 7]);
     params->flush(inst.plugin, range.list(), nullptr);
     const uint32_t textSize = TEXT_SIZES[(head >> 3) & 3];
 
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(!params->value_to_text(inst.plugin, id, 0.0, buf, sizeof buf) && buf[0] == 'x');
     }
 
-    for (clap_id id = 0; id < PARAM_COUNT; ++id) {
+    for (clap_id id = 0; id < oeq::PARAM_COUNT; ++id) {
         double v = 0.0;
         FUZZ_CHECK(params->text_to_value(inst.plugin, id, text.c_str(), &v));
 
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(std::memchr(buf, '\0', textSize) != nullptr);
         for (size_t i = textSize; i < sizeof buf; ++i) FUZZ_CHECK(buf[i] == 0x5a);
 
-        const ParamDesc& d = PD[id];
+        const oeq::ParamDesc& d = oeq::PD[id];
         if (d.valueNames) {
             // The name of the index the value rounds to must read back as that index.
             char name[256];

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/prefs.h"
+#include "gui/prefs.h"
 #include "tests/fuzz/fuzz_common.h"
 
 namespace {

@@ -232,13 +232,13 @@ private:
         case 0: return 16;
         case 1: return CLAP_INVALID_ID;
         case 2: return fdp_.ConsumeIntegral<uint32_t>();
-        default: return fdp_.ConsumeIntegralInRange<uint32_t>(0, PARAM_COUNT - 1);
+        default: return fdp_.ConsumeIntegralInRange<uint32_t>(0, oeq::PARAM_COUNT - 1);
         }
     }
     double value(uint32_t id) {
         if (fdp_.ConsumeBool()) return fdp_.PickValueInArray(EVENT_VALUES);
-        const double lo = id < PARAM_COUNT ? PD[id].min - 1 : -10;
-        const double hi = id < PARAM_COUNT ? PD[id].max + 1 : 10;
+        const double lo = id < oeq::PARAM_COUNT ? oeq::PD[id].min - 1 : -10;
+        const double hi = id < oeq::PARAM_COUNT ? oeq::PD[id].max + 1 : 10;
         return lo + (hi - lo) * fdp_.ConsumeProbability<double>();
     }
 
@@ -279,7 +279,7 @@ private:
     static void checkOutEvents(const oeqhost::OutputEvents& out) {
         for (const auto& r : out.records()) {
             FUZZ_CHECK(r.space == CLAP_CORE_EVENT_SPACE_ID);
-            FUZZ_CHECK(r.param < PARAM_COUNT);
+            FUZZ_CHECK(r.param < oeq::PARAM_COUNT);
             if (r.type == CLAP_EVENT_PARAM_VALUE) {
                 FUZZ_CHECK(r.size == sizeof(clap_event_param_value_t));
                 FUZZ_CHECK(fuzz::inRange(static_cast<int>(r.param), r.value));
@@ -315,12 +315,12 @@ private:
     void saveLoad() {
         oeqhost::OStream out;
         FUZZ_CHECK(state_->save(inst_.plugin, out.stream()));
-        double before[PARAM_COUNT];
-        for (int id = 0; id < PARAM_COUNT; ++id) before[id] = inst_.rec->values[id].load();
+        double before[oeq::PARAM_COUNT];
+        for (int id = 0; id < oeq::PARAM_COUNT; ++id) before[id] = inst_.rec->core.values[id].load();
         oeqhost::IStream in(out.data, fdp_.ConsumeIntegralInRange<size_t>(1, 300));
         FUZZ_CHECK(state_->load(inst_.plugin, in.stream()));
-        for (int id = 0; id < PARAM_COUNT; ++id) {
-            const double v = inst_.rec->values[id].load();
+        for (int id = 0; id < oeq::PARAM_COUNT; ++id) {
+            const double v = inst_.rec->core.values[id].load();
             FUZZ_CHECK(std::memcmp(&v, &before[id], sizeof v) == 0);
         }
     }
@@ -330,7 +330,7 @@ private:
     }
 
     void editor() {
-        const int id = fdp_.ConsumeIntegralInRange<int>(-1, PARAM_COUNT);
+        const int id = fdp_.ConsumeIntegralInRange<int>(-1, oeq::PARAM_COUNT);
         switch (fdp_.ConsumeIntegralInRange<int>(0, 3)) {
         case 0: editorGesture(*inst_.rec, id, true); break;
         case 1: editorGesture(*inst_.rec, id, false); break;
@@ -342,13 +342,13 @@ private:
     // Two seconds of silence take too many frames to reach by processing; the counter is
     // moved to just short of the idle delay instead, as that many silent blocks would.
     void nearIdle() {
-        const int64_t delay = static_cast<int64_t>(2.0 * inst_.rec->sampleRate);
+        const int64_t delay = static_cast<int64_t>(2.0 * inst_.rec->core.sampleRate);
         const int64_t target = delay - fdp_.ConsumeIntegralInRange<int64_t>(0, 256);
-        if (inst_.rec->silentSamples < target) inst_.rec->silentSamples = target;
+        if (inst_.rec->core.silentSamples < target) inst_.rec->core.silentSamples = target;
     }
 
     void checkStore() {
-        for (int id = 0; id < PARAM_COUNT; ++id) FUZZ_CHECK(fuzz::inRange(id, inst_.rec->values[id].load()));
+        for (int id = 0; id < oeq::PARAM_COUNT; ++id) FUZZ_CHECK(fuzz::inRange(id, inst_.rec->core.values[id].load()));
     }
 
     // --- audio ---

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "core/state_text.h"
 #include "host/streams.h"
-#include "plugin/state.h"
 #include "tests/fuzz/fuzz_common.h"
 
 namespace {
@@ -65,8 +65,8 @@ bool load(const LocalInstance& inst, const std::string& text) {
 // The load rules written out plainly: lines at line feeds, key by strtol before the first
 // "=", value by strtod after it, finite values for ids 0…15 clamped, the last one wins,
 // unnamed ids at their defaults.
-void referenceLoad(const std::string& text, double (&v)[PARAM_COUNT]) {
-    for (int id = 0; id < PARAM_COUNT; ++id) v[id] = PD[id].def;
+void referenceLoad(const std::string& text, double (&v)[oeq::PARAM_COUNT]) {
+    for (int id = 0; id < oeq::PARAM_COUNT; ++id) v[id] = oeq::PD[id].def;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -77,10 +77,10 @@ void referenceLoad(const std::string& text, double (&v)[PARAM_COUNT]) {
         if (eq == std::string::npos) continue;
         const long key = std::strtol(line.substr(0, eq).c_str(), nullptr, 10);
         const double x = std::strtod(line.c_str() + eq + 1, nullptr);
-        if (key < 0 || key >= PARAM_COUNT || !std::isfinite(x)) continue;
+        if (key < 0 || key >= oeq::PARAM_COUNT || !std::isfinite(x)) continue;
         // "Not above min gives min" also turns -0 into +0 at a lower bound of 0.
-        const double c = x < PD[key].max ? x : PD[key].max;
-        v[key] = c > PD[key].min ? c : PD[key].min;
+        const double c = x < oeq::PD[key].max ? x : oeq::PD[key].max;
+        v[key] = c > oeq::PD[key].min ? c : oeq::PD[key].min;
     }
 }
 
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     stream.chunks.assign(data + 1, data + 1 + nChunks);
     std::string text(reinterpret_cast<const char*>(data + 1 + nChunks), size - 1 - nChunks);
     if ((flags & 0xf8u) == 0xf8u) {
-        const size_t target = STATE_MAX_BYTES - 1 + nChunks % 3;
+        const size_t target = oeq::STATE_MAX_BYTES - 1 + nChunks % 3;
         text += '\n';
         if (text.size() < target) text.append(target - text.size(), 'x');
     }
@@ -105,25 +105,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const std::string before = save(inst);
     const bool ok = fuzz::ext<clap_plugin_state_t>(inst, CLAP_EXT_STATE)->load(inst.plugin, &stream.stream);
-    FUZZ_CHECK(ok == (!stream.failed && text.size() <= STATE_MAX_BYTES));
+    FUZZ_CHECK(ok == (!stream.failed && text.size() <= oeq::STATE_MAX_BYTES));
     if (!ok) {
         FUZZ_CHECK(save(inst) == before);
         return 0;
     }
 
-    double expected[PARAM_COUNT];
+    double expected[oeq::PARAM_COUNT];
     referenceLoad(text, expected);
-    for (int id = 0; id < PARAM_COUNT; ++id) {
-        const double v = inst.rec->values[id].load();
+    for (int id = 0; id < oeq::PARAM_COUNT; ++id) {
+        const double v = inst.rec->core.values[id].load();
         FUZZ_CHECK(std::isfinite(v) && fuzz::inRange(id, v));
         FUZZ_CHECK(std::memcmp(&v, &expected[id], sizeof v) == 0);
     }
 
     const std::string first = save(inst);
-    FUZZ_CHECK(first.size() < STATE_BUFFER);
+    FUZZ_CHECK(first.size() < oeq::STATE_BUFFER);
     FUZZ_CHECK(load(inst, first));
-    for (int id = 0; id < PARAM_COUNT; ++id) {
-        const double v = inst.rec->values[id].load();
+    for (int id = 0; id < oeq::PARAM_COUNT; ++id) {
+        const double v = inst.rec->core.values[id].load();
         FUZZ_CHECK(std::memcmp(&v, &expected[id], sizeof v) == 0);
     }
     FUZZ_CHECK(save(inst) == first);

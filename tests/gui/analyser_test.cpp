@@ -14,7 +14,7 @@
 #include "dsp/spectrum.h"
 #include "editor_fixture.h"
 #include "gui/analyser.h"
-#include "platform/prefs.h"
+#include "gui/prefs.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "editor_fixture.h"
 #include "gui/layout.h"
-#include "platform/prefs.h"
+#include "gui/prefs.h"
 #include "tests/support/private_config.h"
 
 namespace {
@@ -116,7 +116,7 @@ TEST(EditorFrame, LampGlowsOnlyWhenEqIsIn) {
     const Row rows[] = {{1, {92, 255, 106}, true}, {0, {40, 70, 40}, false}};
     for (const Row& r : rows) {
         DrawFixture f;
-        f.values[P_EQ_ON] = r.eqOn;
+        f.values[oeq::P_EQ_ON] = r.eqOn;
         f.paint();
         EXPECT_TRUE(near(f.panelAt(oeqgui::LED_X, oeqgui::LED_Y), r.lens)) << f.panelAt(oeqgui::LED_X, oeqgui::LED_Y);
         // Between the lens (radius 7) and the glow's rim (radius 20).
@@ -139,9 +139,9 @@ TEST(EditorFrame, PressedButtonsFollowTheSelectorBits) {
     };
     for (const Row& r : rows) {
         DrawFixture f;
-        f.values[P_LOW_FREQ] = r.low;
-        f.values[P_HIGH_FREQ] = r.high;
-        f.values[P_EQ_ON] = r.eqOn;
+        f.values[oeq::P_LOW_FREQ] = r.low;
+        f.values[oeq::P_HIGH_FREQ] = r.high;
+        f.values[oeq::P_EQ_ON] = r.eqOn;
         f.paint();
         for (int b = 0; b < BUTTON_COUNT; ++b) {
             const ButtonPlace& p = OEQBTN[b];
@@ -179,7 +179,7 @@ TEST(EditorFrame, HoverRingsMarkTheItemUnderThePointer) {
     };
     for (const Row& r : rows) {
         DrawFixture f;
-        f.values[P_LOW_FREQ] = r.low;
+        f.values[oeq::P_LOW_FREQ] = r.low;
         f.gui.hover = r.hover;
         f.gui.dragKnob = r.drag;
         f.paint();
@@ -222,7 +222,7 @@ TEST(EditorFrame, PointersShowTheKnobPosition) {
     for (const Row& r : rows) {
         DrawFixture f;
         const bool output = r.item == oeqgui::ITEM_OUTPUT;
-        f.values[output ? P_OUTPUT : oeqgui::KPARAM[r.item]] = r.value;
+        f.values[output ? oeq::P_OUTPUT : oeqgui::KPARAM[r.item]] = r.value;
         f.paint();
         if (output) {
             // Pointer from radius 6 to 19 on a dark disc of radius 22.
@@ -257,7 +257,7 @@ TEST(EditorFrame, RangeSwitchShowsLeverAndLitLabel) {
     };
     for (const Row& r : rows) {
         DrawFixture f;
-        f.values[P_RANGE] = r.range;
+        f.values[oeq::P_RANGE] = r.range;
         f.paint();
         for (int i = 0; i < 5; ++i) {
             const Rgb c = f.stripAt(70, PROBE_Y[i]);
@@ -356,8 +356,8 @@ TEST(ResponseGraph, CurvesAreRecomputedOnlyWhenTheirKeyChanges) {
         int calls;
     };
     const Row rows[] = {
-        {P_OUTPUT, -6.5, 1}, {P_LOW_GAIN, 1.2341, 2}, {P_LOW_GAIN, 1.2344, 2},
-        {P_LOW_GAIN, 1.25, 3}, {P_EQ_ON, 0, 4},         {P_OUTPUT, 12, 4},
+        {oeq::P_OUTPUT, -6.5, 1}, {oeq::P_LOW_GAIN, 1.2341, 2}, {oeq::P_LOW_GAIN, 1.2344, 2},
+        {oeq::P_LOW_GAIN, 1.25, 3}, {oeq::P_EQ_ON, 0, 4},         {oeq::P_OUTPUT, 12, 4},
     };
     DrawFixture f(1200);
     f.paint();
@@ -407,7 +407,7 @@ TEST(EditorFrame, ScaledPanelIsMadeOncePerWidth) {
 TEST(EditorFrame, FrameDependsOnWidthOnly) {
     DrawFixture f(1400);
     ASSERT_EQ(f.gui.height, 693);
-    f.values[P_LOW_GAIN] = 3;
+    f.values[oeq::P_LOW_GAIN] = 3;
     f.now[10] = 8;
     f.paint(693, CAIRO_FORMAT_RGB24);
     cairo_surface_t* exact = cairo_surface_reference(f.frame);
@@ -498,10 +498,10 @@ TEST(DescriptionLine, NamesTheDraggedOrHoveredItem) {
         EditorFixture f;
         f.gui.dragKnob = r.drag;
         f.gui.hover = r.hover;
-        f.values[P_LOW_FREQ] = r.low;
-        f.values[P_HIGH_FREQ] = r.high;
-        f.values[P_EQ_ON] = r.eqOn;
-        f.values[P_OUTPUT] = r.output;
+        f.values[oeq::P_LOW_FREQ] = r.low;
+        f.values[oeq::P_HIGH_FREQ] = r.high;
+        f.values[oeq::P_EQ_ON] = r.eqOn;
+        f.values[oeq::P_OUTPUT] = r.output;
         char buf[400];
         std::memset(buf, 'x', sizeof buf);
         f.gui.describe(buf, sizeof buf);

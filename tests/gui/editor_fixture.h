@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/params.h"
 #include "gui/gui.h"
-#include "plugin/params.h"
 
 struct EditorFixture {
     struct Call {
@@ -16,17 +16,17 @@ struct EditorFixture {
         bool operator==(const Call& o) const { return what == o.what && id == o.id && value == o.value; }
     };
 
-    double values[PARAM_COUNT];
+    double values[oeq::PARAM_COUNT];
     std::vector<Call> calls;
     oeqgui::Gui gui;
 
     explicit EditorFixture(int width = 1400) {
-        for (int i = 0; i < PARAM_COUNT; ++i) values[i] = PD[i].def;
+        for (int i = 0; i < oeq::PARAM_COUNT; ++i) values[i] = oeq::PD[i].def;
         gui.width = width;
         gui.height = width * 990 / 2000;
         gui.getParam = [this](int id) { return values[id]; };
         gui.setParam = [this](int id, double v) {
-            values[id] = clampParam(id, v);
+            values[id] = oeq::clampParam(id, v);
             calls.push_back({"set", id, values[id]});
         };
         gui.gesture = [this](int id, bool begin) { calls.push_back({begin ? "begin" : "end", id, 0.0}); };

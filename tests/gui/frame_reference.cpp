@@ -18,7 +18,7 @@
 
 #include "editor_fixture.h"
 #include "gui/layout.h"
-#include "platform/prefs.h"
+#include "gui/prefs.h"
 
 namespace {
 
@@ -37,10 +37,10 @@ public:
 // the band list shown and a status line as long as the processing ever makes it.
 cairo_surface_t* paintReferenceSetting() {
     EditorFixture f(700);
-    f.values[P_LOW_GAIN] = 2.5;
+    f.values[oeq::P_LOW_GAIN] = 2.5;
     f.values[2] = -3;  // MID 1 GAIN
-    f.values[P_RANGE] = 2;
-    f.values[P_OUTPUT] = -1.5;
+    f.values[oeq::P_RANGE] = 2;
+    f.values[oeq::P_OUTPUT] = -1.5;
     std::vector<double> now(160), flat(160, 0.0);
     for (int k = 0; k < 160; ++k)
         now[k] = 6 * std::exp(-std::pow((k - 50) / 12.0, 2)) - 4 * std::exp(-std::pow((k - 115) / 10.0, 2));

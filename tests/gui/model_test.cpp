@@ -10,7 +10,7 @@
 
 #include "editor_fixture.h"
 #include "gui/layout.h"
-#include "platform/prefs.h"
+#include "gui/prefs.h"
 #include "tests/support/private_config.h"
 
 using oeqgui::Gui;
@@ -37,7 +37,7 @@ TEST(PanelModel, SetKnobQuantisesClampsAndSnapsGainsToTheDetent) {
         ASSERT_EQ(f.calls.size(), 1u) << r.knob << " @ " << r.pos;
         EXPECT_EQ(f.calls[0].id, r.id);
         EXPECT_NEAR(f.calls[0].value, r.stored, 1e-12) << r.knob << " @ " << r.pos;
-        if (r.id == P_OUTPUT) {
+        if (r.id == oeq::P_OUTPUT) {
             EXPECT_EQ(std::fmod(f.calls[0].value * 2.0, 1.0), 0.0);
         }
     }
@@ -52,10 +52,10 @@ TEST(PanelModel, RangeSwitchStepsWithoutWrapping) {
     const Row rows[] = {{0, -1, 0}, {2, +1, 2}, {1, 0, 2}, {1, -1, 0}, {0, +1, 1}, {7, -1, 1}, {-3, +1, 1}, {1.4, +1, 2}};
     for (const Row& r : rows) {
         EditorFixture f;
-        f.values[P_RANGE] = r.stored;
+        f.values[oeq::P_RANGE] = r.stored;
         f.gui.moveSwitch(r.step);
         ASSERT_EQ(f.calls.size(), 1u);
-        EXPECT_EQ(f.calls[0], (Call{"set", P_RANGE, r.written})) << r.stored << " " << r.step;
+        EXPECT_EQ(f.calls[0], (Call{"set", oeq::P_RANGE, r.written})) << r.stored << " " << r.step;
     }
 }
 
@@ -113,7 +113,7 @@ TEST(PanelModel, KnobTexts) {
     for (const Row& r : rows) {
         EditorFixture f;
         f.values[oeqgui::KPARAM[r.knob]] = r.value;
-        f.values[P_RANGE] = r.range;
+        f.values[oeq::P_RANGE] = r.range;
         char buf[160];
         f.gui.knobText(r.knob, buf, sizeof buf);
         EXPECT_STREQ(buf, r.text);
@@ -173,7 +173,7 @@ TEST(PointerInput, DragTravelIsTheSameAtAnyWidth) {
     const Row rows[] = {{2000, 2, 250}, {1000, 2, 125}, {1200, 51, 200}, {2400, 51, 400}};
     for (const Row& r : rows) {
         EditorFixture f(r.width);
-        const int id = r.item == 51 ? P_OUTPUT : oeqgui::KPARAM[r.item];
+        const int id = r.item == 51 ? oeq::P_OUTPUT : oeqgui::KPARAM[r.item];
         f.values[id] = r.item == 51 ? -24.0 : 0.0;
         const double x = r.item == 51 ? f.stripX(1130) : f.px(OEQKNOB[r.item].x);
         const double y = r.item == 51 ? f.stripY(72) : f.px(OEQKNOB[r.item].y);
@@ -181,9 +181,9 @@ TEST(PointerInput, DragTravelIsTheSameAtAnyWidth) {
         EXPECT_TRUE(f.gui.onMotion(x, y - r.pixelsForFullTravel / 2));
         EXPECT_NEAR(f.values[id], r.item == 51 ? 0.0 : 5.0, 1e-9) << r.width;
         f.gui.onMotion(x + 500, y - r.pixelsForFullTravel);  // sideways motion does not matter
-        EXPECT_EQ(f.values[id], PD[id].max) << r.width;
+        EXPECT_EQ(f.values[id], oeq::PD[id].max) << r.width;
         f.gui.onMotion(x, y + 3000);
-        EXPECT_EQ(f.values[id], PD[id].min) << r.width;
+        EXPECT_EQ(f.values[id], oeq::PD[id].min) << r.width;
         EXPECT_TRUE(f.gui.onRelease());
         ASSERT_GE(f.calls.size(), 4u);
         EXPECT_EQ(f.calls.front(), (Call{"begin", id, 0.0}));
@@ -201,9 +201,9 @@ TEST(PointerInput, ButtonsFlipTheirSelectorBitAndEqOnToggles) {
         double after;
     };
     const Row rows[] = {
-        {P_LOW_FREQ, 0, 294, 150, 1}, {P_LOW_FREQ, 0, 348, 150, 2},   {P_LOW_FREQ, 3, 348, 150, 1},
-        {P_LOW_FREQ, 1, 294, 150, 0}, {P_HIGH_FREQ, 0, 1652, 150, 1}, {P_HIGH_FREQ, 1, 1600, 150, 3},
-        {P_EQ_ON, 1, 1772, 166, 0},   {P_EQ_ON, 0, 1772, 166, 1},     {P_EQ_ON, 0, 1772, 104, 1},
+        {oeq::P_LOW_FREQ, 0, 294, 150, 1}, {oeq::P_LOW_FREQ, 0, 348, 150, 2},   {oeq::P_LOW_FREQ, 3, 348, 150, 1},
+        {oeq::P_LOW_FREQ, 1, 294, 150, 0}, {oeq::P_HIGH_FREQ, 0, 1652, 150, 1}, {oeq::P_HIGH_FREQ, 1, 1600, 150, 3},
+        {oeq::P_EQ_ON, 1, 1772, 166, 0},   {oeq::P_EQ_ON, 0, 1772, 166, 1},     {oeq::P_EQ_ON, 0, 1772, 104, 1},
     };
     for (const Row& r : rows) {
         EditorFixture f(2000);
@@ -229,7 +229,7 @@ TEST(PointerInput, RangeSwitchClicksAndTheWheel) {
         const double x = f.stripX(r.sx), y = f.stripY(r.sy);
         const bool repaint = r.wheel ? f.gui.onWheel(r.up, x, y) : f.gui.onPress(x, y, 0);
         EXPECT_TRUE(repaint);
-        EXPECT_EQ(f.values[P_RANGE], r.range) << r.sx << "," << r.sy;
+        EXPECT_EQ(f.values[oeq::P_RANGE], r.range) << r.sx << "," << r.sy;
     }
     EditorFixture f(2000);
     f.gui.onWheel(true, 552, 140);
@@ -290,7 +290,7 @@ TEST(PointerInput, ChangeKeyCoversValuesInteractionWidthAndStatus) {
     char key[512];
     f.gui.changeKey(key, sizeof key);
     EXPECT_STREQ(key, "0|0|0|5|5|0|5|5|0|5|5|0|0|1|1|0|-1|-1|0|1400");
-    f.values[P_OUTPUT] = -3.5;
+    f.values[oeq::P_OUTPUT] = -3.5;
     f.gui.hover = 51;
     f.gui.tipShown = true;
     f.gui.statusText = [] { return std::string(600, 'x'); };

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/params.h"
+#include "core/params.h"
 #include "tests/lv2/wav_files.h"
 #include "tests/tools/cli_run.h"
 
@@ -27,12 +27,12 @@ constexpr int FRAMES = 2 * RATE;
 
 // Every kind of control: gains, a mid frequency, both switch rows, the range and the
 // output level, each away from its default.
-const std::map<int, double> SETTING = {{P_LOW_GAIN, -2}, {5, 3},        {10, 7.5},       {P_HIGH_FREQ, 2},
-                                       {P_RANGE, 2},     {P_OUTPUT, -1.5}};
+const std::map<int, double> SETTING = {{oeq::P_LOW_GAIN, -2}, {5, 3},        {10, 7.5},       {oeq::P_HIGH_FREQ, 2},
+                                       {oeq::P_RANGE, 2},     {oeq::P_OUTPUT, -1.5}};
 
 double expected(int id) {
     const auto it = SETTING.find(id);
-    return it == SETTING.end() ? PD[id].def : it->second;
+    return it == SETTING.end() ? oeq::PD[id].def : it->second;
 }
 
 bool haveArdour() { return std::system("command -v ardour7-lua >/dev/null 2>&1") == 0; }
@@ -97,12 +97,12 @@ TEST(Ardour, SessionKeepsTheSettingAndExportsWhatTheCliRenders) {
         std::string label;
         in >> id >> value >> std::ws;
         std::getline(in, label);
-        ASSERT_TRUE(id >= 0 && id < PARAM_COUNT) << it->second;
-        EXPECT_EQ(label, PD[id].name);
-        EXPECT_EQ(value, expected(id)) << PD[id].name;
+        ASSERT_TRUE(id >= 0 && id < oeq::PARAM_COUNT) << it->second;
+        EXPECT_EQ(label, oeq::PD[id].name);
+        EXPECT_EQ(value, expected(id)) << oeq::PD[id].name;
         seen[id] = it->second;
     }
-    EXPECT_EQ(seen.size(), size_t(PARAM_COUNT)) << out;
+    EXPECT_EQ(seen.size(), size_t(oeq::PARAM_COUNT)) << out;
     EXPECT_EQ(first(r, "latency"), "63");
     EXPECT_EQ(r.count("connected"), 2u);
     for (auto [it, end] = r.equal_range("connected"); it != end; ++it) EXPECT_EQ(it->second.substr(2), "true");
@@ -111,11 +111,11 @@ TEST(Ardour, SessionKeepsTheSettingAndExportsWhatTheCliRenders) {
 
     // The saved session names the values by port symbol.
     const std::string xml = slurp(session + "/mastering.ardour");
-    for (int id = 0; id < PARAM_COUNT; ++id) {
+    for (int id = 0; id < oeq::PARAM_COUNT; ++id) {
         std::smatch m;
-        const std::regex port("<Port symbol=\"" + std::string(PD[id].symbol) + "\" value=\"([^\"]+)\"/>");
-        ASSERT_TRUE(std::regex_search(xml, m, port)) << PD[id].symbol;
-        EXPECT_EQ(std::stod(m[1].str()), expected(id)) << PD[id].symbol;
+        const std::regex port("<Port symbol=\"" + std::string(oeq::PD[id].symbol) + "\" value=\"([^\"]+)\"/>");
+        ASSERT_TRUE(std::regex_search(xml, m, port)) << oeq::PD[id].symbol;
+        EXPECT_EQ(std::stod(m[1].str()), expected(id)) << oeq::PD[id].symbol;
     }
 
     // The export against the CLI's render of the same file with the same setting.
@@ -123,7 +123,7 @@ TEST(Ardour, SessionKeepsTheSettingAndExportsWhatTheCliRenders) {
     std::vector<std::string> args = {"render", noise, viaCli, "--plugin", OEQ_PLUGIN_PATH, "--align"};
     for (const auto& [id, value] : SETTING) {
         std::ostringstream set;
-        set << PD[id].name << "=" << value;
+        set << oeq::PD[id].name << "=" << value;
         args.insert(args.end(), {"--set", set.str()});
     }
     const auto cli = oeqclitest::run(args);

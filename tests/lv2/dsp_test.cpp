@@ -57,8 +57,8 @@ struct Rig {
             d->connect_port(h, oeqlv2::PORT_NOTIFY, notify.data());
             ask(false);
         }
-        for (int id = 0; id < PARAM_COUNT; ++id) {
-            control[id] = static_cast<float>(PD[id].def);
+        for (int id = 0; id < oeq::PARAM_COUNT; ++id) {
+            control[id] = static_cast<float>(oeq::PD[id].def);
             d->connect_port(h, id, &control[id]);
         }
         d->connect_port(h, oeqlv2::PORT_LATENCY, &latency);
@@ -118,7 +118,7 @@ struct Rig {
     const LV2_Descriptor* d;
     LV2_Handle h;
     uint32_t channels;
-    float control[PARAM_COUNT];
+    float control[oeq::PARAM_COUNT];
     float latency = -1, cpu = -1, idle = -1;
     std::vector<float> in[2], out[2];
     LV2_URID urid(const char* uri) { return map ? map->map(map->handle, uri) : 0; }
@@ -145,7 +145,7 @@ TEST(Lv2Dsp, RunAllocatesNothing) {
         for (int k = 0; k < 2000; ++k) {
             // Every band moving, the switches flipping, and runs of every length up to
             // past the chunk the boundary cuts them into.
-            rig.control[k % PARAM_COUNT] = static_cast<float>(PD[k % PARAM_COUNT].min + (k % 7) * 0.9);
+            rig.control[k % oeq::PARAM_COUNT] = static_cast<float>(oeq::PD[k % oeq::PARAM_COUNT].min + (k % 7) * 0.9);
             rig.runWithPorts(k % 50 == 0 ? LONGEST : static_cast<uint32_t>(rng() % 700));
         }
         counting = false;

@@ -25,9 +25,9 @@
 #include <thread>
 #include <unistd.h>
 
+#include "core/params.h"
 #include "host/x11.h"
 #include "lv2/ports.h"
-#include "plugin/params.h"
 #include "tests/support/child_process.h"
 #include "tests/support/xserver.h"
 
@@ -199,8 +199,8 @@ TEST_F(Jalv, EmbedsTheEditorAndTakesItsEdits) {
     if (!saved) oeqhost::grabPng(display, DefaultRootWindow(display), std::string(OEQ_TEST_OUTPUT_DIR) + "/jalv_unsaved.png");
     ASSERT_TRUE(saved) << slurp(dir + "/jalv.log");
     const std::string ttl = slurp(state);
-    EXPECT_DOUBLE_EQ(savedValue(ttl, PD[4].symbol), 9.0) << ttl;
-    EXPECT_DOUBLE_EQ(savedValue(ttl, PD[7].symbol), 5.0) << ttl;  // MID 2 FREQ untouched
+    EXPECT_DOUBLE_EQ(savedValue(ttl, oeq::PD[4].symbol), 9.0) << ttl;
+    EXPECT_DOUBLE_EQ(savedValue(ttl, oeq::PD[7].symbol), 5.0) << ttl;  // MID 2 FREQ untouched
 }
 
 // Runs a JACK command-line tool against the test's server; its output into `out`.

@@ -63,7 +63,7 @@ struct FakeHost {
             h->atoms.push_back({port, format, std::vector<uint8_t>(b, b + size)});
             return;
         }
-        if (size != sizeof(float) || format != 0 || port >= PARAM_COUNT) {
+        if (size != sizeof(float) || format != 0 || port >= oeq::PARAM_COUNT) {
             h->badWrites = true;
             return;
         }

@@ -4,10 +4,9 @@
 #include <cmath>
 #include <vector>
 
+#include "dsp/response.h"
 #include "host/host.h"
 #include "internal.h"
-#include "dsp/response.h"
-#include "plugin/curves.h"
 
 namespace {
 
@@ -27,9 +26,9 @@ TEST(Curves, ReferencePoints) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         LocalInstance inst(host.clap());
-        for (auto [id, v] : c.params) inst.rec->values[id].store(v);
+        for (auto [id, v] : c.params) inst.rec->core.values[id].store(v);
         std::vector<double> now(200, 5.0), flat;
-        curves(inst.rec, now, flat);
+        oeq::responseCurves(inst.rec->core.target(), now, flat);
         ASSERT_EQ(now.size(), 160u);
         ASSERT_EQ(flat, std::vector<double>(160, 0.0));
         for (auto [i, db] : c.points) EXPECT_NEAR(now[i], db, 5e-5) << "point " << i;
@@ -45,12 +44,12 @@ TEST(Curves, CutMirrorsBoost) {
     LocalInstance up(host.clap()), down(host.clap());
     const int gains[] = {0, 2, 5, 8, 11};
     for (int i = 0; i < 5; ++i) {
-        up.rec->values[gains[i]].store(1.0 + i * 0.7);
-        down.rec->values[gains[i]].store(-(1.0 + i * 0.7));
+        up.rec->core.values[gains[i]].store(1.0 + i * 0.7);
+        down.rec->core.values[gains[i]].store(-(1.0 + i * 0.7));
     }
     std::vector<double> a, b, flat;
-    curves(up.rec, a, flat);
-    curves(down.rec, b, flat);
+    oeq::responseCurves(up.rec->core.target(), a, flat);
+    oeq::responseCurves(down.rec->core.target(), b, flat);
     for (int i = 0; i < 160; ++i) EXPECT_NEAR(a[i], -b[i], 1e-9) << i;
 }
 

@@ -13,7 +13,7 @@ struct LocalInstance {
         rec = static_cast<Plugin*>(plugin->plugin_data);
     }
     ~LocalInstance() {
-        if (rec->active.load()) plugin->deactivate(plugin);
+        if (rec->core.active.load()) plugin->deactivate(plugin);
         plugin->destroy(plugin);
     }
     LocalInstance(const LocalInstance&) = delete;

@@ -2,7 +2,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
+#include <string>
 
+#include "core/params.h"
 #include "fixture.h"
 
 namespace {
@@ -139,16 +142,66 @@ TEST_F(Params, TypedValues) {
         {14, "+/-20 dB and more", 2},
         {1, "100 Hz bell, loud", 2},  // prefix match
         {1, "100", 100},  // no name is a prefix of a shorter text; not clamped
+        {1, "160 hz", 3},  // a value with a unit picks the choice that shows it
         {12, "4 kHz bell (both buttons)", 3},
+        {12, "8 KHZ", 2},
         {0, "abc", 0},
-        {0, "+3.0 dB", 3},  // knob units, not passed back through the gain law
+        {0, "3", 3},  // a bare number is a knob position
+        {0, "0 dB", 0},
+        {0, "+30 dB", 5},  // beyond the knob's reach: the nearest it reaches
+        {0, "-30 dB", -5},
+        {4, "5 kHz", 10},
         {15, "  -6.5 dB", -6.5},
+        {15, "+3 DB", 3},
         {4, "", 0},
     };
     for (const Row& r : rows) {
         double v = -99;
         EXPECT_TRUE(inst->textToValue(r.id, r.text, v)) << r.text;
         EXPECT_EQ(v, r.value) << "id " << r.id << " text '" << r.text << "'";
+    }
+}
+
+// A value typed as shown, in any case and with or without the digits the text has, turns the
+// knob to where it shows that value; the gain texts follow the range switch.
+TEST_F(Params, ValuesTypedAsShown) {
+    struct Row {
+        clap_id id;
+        double range;
+        const char* typed;
+        const char* shown;
+    };
+    const Row rows[] = {
+        {0, 1, "+3.0 dB", "+3.0 dB"},   {0, 1, "+3 db", "+3.0 dB"},       {0, 0, "-1.5 dB", "-1.5 dB"},
+        {11, 2, "+15 dB", "+15.0 dB"},  {0, 1, "-0.0 dB", "-0.0 dB"},     {7, 1, "250 Hz", "250 Hz"},
+        {7, 1, "1.2 kHz", "1.20 kHz"},  {10, 1, "1000 Hz", "1000 Hz"},    {10, 1, "1.00 kHz", "1.00 kHz"},
+        {3, 1, "Q 1.5", "Q 1.50 (0.94 oct)"}, {6, 1, "0.97 oct", "Q 1.46 (0.97 oct)"}, {15, 1, "-6.5 dB", "-6.5 dB"},
+    };
+    for (const Row& r : rows) {
+        setParam(oeq::P_RANGE, r.range);
+        double v = -99;
+        ASSERT_TRUE(inst->textToValue(r.id, r.typed, v)) << r.typed;
+        EXPECT_EQ(inst->valueText(r.id, v), r.shown) << "id " << r.id << " typed '" << r.typed << "'";
+    }
+}
+
+// Whatever a parameter shows, typed back, gives a value that shows the same, at every range.
+TEST_F(Params, EveryShownTextReadsBackToItself) {
+    std::mt19937 rng(5);
+    for (double range : {0.0, 1.0, 2.0}) {
+        setParam(oeq::P_RANGE, range);
+        for (clap_id id = 0; id < oeq::PARAM_COUNT; ++id) {
+            const oeq::ParamDesc& d = oeq::PD[id];
+            std::uniform_real_distribution<double> anywhere(d.min, d.max);
+            for (int k = 0; k < 120; ++k) {
+                // The ends, evenly spread positions and random ones.
+                const double x = k == 0 ? d.min : k == 1 ? d.max : k < 60 ? d.min + (d.max - d.min) * k / 60.0 : anywhere(rng);
+                const std::string shown = inst->valueText(id, x);
+                double back = -99;
+                ASSERT_TRUE(inst->textToValue(id, shown, back));
+                EXPECT_EQ(inst->valueText(id, back), shown) << "id " << id << " at " << x << ", range " << range;
+            }
+        }
     }
 }
 

@@ -27,20 +27,21 @@ uint64_t fnv(uint64_t h, const void* data, size_t size) {
     return h;
 }
 
-uint64_t render(double rate, bool doubles, uint32_t channels) {
+// Block lengths cycle through odd sizes, some of them past the announced maximum.
+const std::vector<uint32_t> BLOCKS = {256, 1, 100, 257, 64, 1000, 31};
+
+uint64_t render(double rate, bool doubles, uint32_t channels, uint32_t announced = 256,
+                const std::vector<uint32_t>& blocks = BLOCKS) {
         oeqhost::Host host;
         LocalInstance fresh(host.clap());
-        constexpr uint32_t ANNOUNCED = 256;
-        EXPECT_TRUE(fresh.plugin->activate(fresh.plugin, rate, 1, ANNOUNCED));
+        EXPECT_TRUE(fresh.plugin->activate(fresh.plugin, rate, 1, announced));
         EXPECT_TRUE(fresh.plugin->start_processing(fresh.plugin));
         std::mt19937 rng(11);
         std::uniform_real_distribution<float> d(-0.3f, 0.3f);
-        // Block lengths cycle through odd sizes, one of them past the announced maximum.
-        const uint32_t BLOCKS[] = {256, 1, 100, 257, 64, 1000, 31};
         uint64_t h = 0xcbf29ce484222325ull;
         uint32_t frame = 0;
         for (int b = 0; b < 220; ++b) {
-            const uint32_t n = BLOCKS[b % 7];
+            const uint32_t n = blocks[b % blocks.size()];
             AudioBuffer in(channels, n, doubles), out(channels, n, doubles);
             for (uint32_t c = 0; c < channels; ++c)
                 for (uint32_t i = 0; i < n; ++i) {
@@ -92,6 +93,18 @@ TEST(Pin, RenderedOutputIsBitForBitAsBefore) {
         EXPECT_EQ(h, r.hash) << (r.isa == oeq::Isa::Avx2 ? "AVX2, " : "SSE2, ") << r.rate << " Hz, " << (r.doubles ? "double" : "float") << ", " << r.channels
                              << " channel(s): 0x" << std::hex << h;
     }
+}
+
+// A block longer than the work buffers is worked in chunks that fit them, and must sound as
+// if it had fit: the same script through blocks of up to 13 000 frames, with the work buffers
+// sized for them and with the shortest buffers the core makes.
+TEST(Pin, LongBlocksSoundAsIfTheyFit) {
+    const std::vector<uint32_t> longBlocks = {9000, 13, 4097, 13000, 4096, 5};
+    for (const double rate : {44100.0, 96000.0})
+        for (const uint32_t channels : {1u, 2u}) {
+            const uint64_t whole = render(rate, false, channels, 13000, longBlocks);
+            EXPECT_EQ(render(rate, false, channels, 1, longBlocks), whole) << rate << " Hz, " << channels << " channel(s)";
+        }
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ TEST(Producers, QueueRules) {
 
     editorSetParam(p, 4, 7.0);
     EXPECT_EQ(take(p), (std::vector<Rec>{{4, B, 0}, {4, V, 7}, {4, E, 0}}));
-    EXPECT_EQ(p.values[4].load(), 7.0);
-    EXPECT_TRUE(p.changed.load());
+    EXPECT_EQ(p.core.values[4].load(), 7.0);
+    EXPECT_TRUE(p.core.changed.load());
     EXPECT_EQ(host.flushRequests.load(), 1);
 
     editorSetParam(p, 4, 7.0);  // unchanged: nothing queued, no flush

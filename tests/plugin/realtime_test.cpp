@@ -36,9 +36,12 @@ void processAllocatesNothing(bool feedAnalyser) {
     LocalInstance inst(host.clap());
     ASSERT_TRUE(inst.plugin->activate(inst.plugin, 48000, 1, 256));
     ASSERT_TRUE(inst.plugin->start_processing(inst.plugin));
-    inst.rec->feedAnalyser.store(feedAnalyser);
+    inst.rec->core.feedAnalyser.store(feedAnalyser);
 
-    oeqhost::AudioBuffer in(2, 256), out(2, 256);
+    // Now and then a block far past the announced 256 frames, which the core works in
+    // chunks of its buffers instead of growing them.
+    constexpr uint32_t LONG_BLOCK = 10000;
+    oeqhost::AudioBuffer in(2, LONG_BLOCK), out(2, LONG_BLOCK);
     in.fill(0.1);
     // Event lists prepared up front: one per call, moving every continuous knob.
     std::vector<std::unique_ptr<oeqhost::InputEvents>> events;
@@ -58,7 +61,7 @@ void processAllocatesNothing(bool feedAnalyser) {
             inst.rec->guiEvents.push_back({4, 2.0, GUI_VALUE});
             inst.rec->guiEvents.push_back({4, 0.0, GUI_END});
         }
-        const clap_process_t p = oeqhost::makeProcess(&in, &out, 1 + call % 256, events[call % 64].get(), nullptr);
+        const clap_process_t p = oeqhost::makeProcess(&in, &out, call % 97 == 0 ? LONG_BLOCK : 1 + call % 256, events[call % 64].get(), nullptr);
         clap_process_t withSink = p;
         withSink.out_events = &sink.list;
         counting = true;
@@ -70,7 +73,7 @@ void processAllocatesNothing(bool feedAnalyser) {
     if (feedAnalyser) {
         // The rings did fill: the feed really ran.
         std::vector<float> in(256), out(256);
-        EXPECT_GT(inst.rec->feed->read(in.data(), out.data(), out.size()), 0u);
+        EXPECT_GT(inst.rec->core.feed->read(in.data(), out.data(), out.size()), 0u);
     }
     inst.plugin->stop_processing(inst.plugin);
 }

@@ -116,8 +116,8 @@ TEST(Soak, RandomAutomation) {
             oeqhost::InputEvents events;
             if (automate && whole(0, 3) == 0)
                 for (int e = whole(1, 3); e > 0; --e) {
-                    const int id = whole(0, PARAM_COUNT - 1);
-                    events.paramValue(static_cast<clap_id>(id), real(PD[id].min, PD[id].max));
+                    const int id = whole(0, oeq::PARAM_COUNT - 1);
+                    events.paramValue(static_cast<clap_id>(id), real(oeq::PD[id].min, oeq::PD[id].max));
                 }
             oeqhost::process(inst.plugin, &in, &out, n, &events, nullptr);
 
@@ -133,7 +133,7 @@ TEST(Soak, RandomAutomation) {
         ++passages;
         // Nothing denormal is left to decay in the channels.
         for (int c = 0; c < 2; ++c) {
-            const std::string where = subnormalIn(inst.rec->channels[c]);
+            const std::string where = subnormalIn(inst.rec->core.channels[c]);
             ASSERT_TRUE(where.empty()) << "channel " << c << " " << where << " after passage " << passages << " ("
                                        << static_cast<int>(kind) << ") at sample " << done;
         }

@@ -100,6 +100,25 @@ TEST_F(State, LoadRules) {
     }
 }
 
+// A host learns of a load that changed values and redraws its knobs and lanes; a load that
+// changes nothing, and a host without the params extension, are left alone.
+TEST_F(State, LoadThatChangesValuesAsksForARescan) {
+    host.clearRecords();
+    ASSERT_TRUE(load("3=7.5\n"));
+    EXPECT_EQ(host.rescans(), std::vector<clap_param_rescan_flags>{CLAP_PARAM_RESCAN_VALUES});
+    ASSERT_TRUE(load("3=7.5\n"));
+    EXPECT_EQ(host.rescans().size(), 1u) << "nothing changed the second time";
+    EXPECT_TRUE(host.threadViolations().empty());
+
+    oeqhost::Host::Options bare;
+    bare.params = false;
+    oeqhost::Host plain(bare);
+    oeqhost::Instance other(module(), plain);
+    oeqhost::IStream in("3=7.5\n");
+    EXPECT_TRUE(other.ext<clap_plugin_state_t>(CLAP_EXT_STATE)->load(other.plugin(), in.stream()));
+    EXPECT_EQ(other.paramValue(3), 7.5);
+}
+
 TEST_F(State, SizeLimit) {
     // Padding lines without '=' are skipped, so only the length matters.
     std::string text = "3=7.5\n";

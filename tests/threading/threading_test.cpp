@@ -103,7 +103,7 @@ TEST(Threading, EditorEditsWhileProcessing) {
         std::mt19937 rng(11);
         // Enough edits, and enough blocks that many of them fell between edits.
         for (int i = 0; i < 6000 || audio.blocks() < 1000; ++i) {
-            const int id = static_cast<int>(rng() % PARAM_COUNT);
+            const int id = static_cast<int>(rng() % oeq::PARAM_COUNT);
             const int what = static_cast<int>(rng() % 10);
             if (what == 0) {
                 editorGesture(p, id, true);
@@ -118,11 +118,11 @@ TEST(Threading, EditorEditsWhileProcessing) {
                 const auto recs = out.records();
                 seen.insert(seen.end(), recs.begin(), recs.end());
             } else {
-                const ParamDesc& d = PD[id];
+                const oeq::ParamDesc& d = oeq::PD[id];
                 // A little beyond the range sometimes: the editor clamps.
                 const double v = d.min - 1 + (d.max - d.min + 2) * (rng() % 1001) / 1000.0;
-                const double stored = clampParam(id, v);
-                if (stored != p.values[id].load()) made[static_cast<clap_id>(id)].push_back(stored);
+                const double stored = oeq::clampParam(id, v);
+                if (stored != p.core.values[id].load()) made[static_cast<clap_id>(id)].push_back(stored);
                 editorSetParam(p, id, v);
             }
             if (i % 64 == 0) std::this_thread::yield();
@@ -141,7 +141,7 @@ TEST(Threading, EditorEditsWhileProcessing) {
     std::map<clap_id, bool> open;
     std::map<clap_id, std::vector<double>> arrived;
     for (const auto& r : seen) {
-        ASSERT_LT(r.param, static_cast<clap_id>(PARAM_COUNT));
+        ASSERT_LT(r.param, static_cast<clap_id>(oeq::PARAM_COUNT));
         if (r.type == CLAP_EVENT_PARAM_GESTURE_BEGIN) {
             EXPECT_FALSE(open[r.param]) << "second begin for " << r.param;
             open[r.param] = true;
@@ -155,9 +155,9 @@ TEST(Threading, EditorEditsWhileProcessing) {
         }
     }
     for (const auto& o : open) EXPECT_FALSE(o.second) << "gesture of " << o.first << " never ended";
-    for (clap_id id = 0; id < PARAM_COUNT; ++id) {
+    for (clap_id id = 0; id < oeq::PARAM_COUNT; ++id) {
         EXPECT_EQ(arrived[id], made[id]) << "parameter " << id;
-        EXPECT_EQ(p.values[id].load(), made[id].empty() ? PD[id].def : made[id].back()) << "parameter " << id;
+        EXPECT_EQ(p.core.values[id].load(), made[id].empty() ? oeq::PD[id].def : made[id].back()) << "parameter " << id;
     }
     EXPECT_TRUE(host.threadViolations().empty());
 }
@@ -166,7 +166,7 @@ TEST(Threading, EditorEditsWhileProcessing) {
 std::string stateText(const double* values) {
     std::string text;
     char line[64];
-    for (int id = 0; id < PARAM_COUNT; ++id) {
+    for (int id = 0; id < oeq::PARAM_COUNT; ++id) {
         std::snprintf(line, sizeof line, "%d=%.17g\n", id, values[id]);
         text += line;
     }
@@ -186,9 +186,9 @@ TEST(Threading, StateLoadsAndSavesWhileProcessing) {
     AudioThread audio(host, inst.plugin, hostLock, seen);
     std::mt19937 rng(5);
     for (int i = 0; i < 1500 || audio.blocks() < 1000; ++i) {
-        double v[PARAM_COUNT];
-        for (int id = 0; id < PARAM_COUNT; ++id) {
-            const ParamDesc& d = PD[id];
+        double v[oeq::PARAM_COUNT];
+        for (int id = 0; id < oeq::PARAM_COUNT; ++id) {
+            const oeq::ParamDesc& d = oeq::PD[id];
             v[id] = d.min + (d.max - d.min) * (rng() % 100001) / 100000.0;
         }
         const std::string text = stateText(v);

@@ -3,8 +3,8 @@
 #include "tools/cli/commands.h"
 #include "tools/cli/session.h"
 
+#include "core/params.h"
 #include "dsp/response.h"
-#include "plugin/params.h"
 
 
 namespace oeqcli {
@@ -27,9 +27,9 @@ int runResponse(const Args& args) {
         Session session(pluginPath(po.plugin));
         applySettings(session.instance(), po);
         double db[oeq::RESPONSE_POINTS];
-        double v[PARAM_COUNT];
+        double v[oeq::PARAM_COUNT];
         paramValues(session.instance(), v);
-        oeq::responseCurve(settingFromValues(v), db);
+        oeq::responseCurve(oeq::settingFromValues(v), db);
 
         if (csv)
             std::printf("frequency_hz,response_db\n");

@@ -3,8 +3,8 @@
 #include "tools/cli/locate.h"
 #include "tools/cli/set_value.h"
 
+#include "core/state_text.h"
 #include "host/events.h"
-#include "plugin/state.h"
 
 #include <cctype>
 #include <cerrno>
@@ -89,15 +89,15 @@ namespace {
 // Reads at most one byte more than the plug-in would take, so that a huge file or a device
 // such as /dev/zero is refused at once instead of filling the memory.
 std::string readStateFile(const std::string& path) {
-    std::string text(STATE_MAX_BYTES + 1, '\0');
+    std::string text(oeq::STATE_MAX_BYTES + 1, '\0');
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) throw runtimeFailure("cannot read state file " + path + ": " + std::strerror(errno));
     const size_t n = std::fread(&text[0], 1, text.size(), f);
     const int error = std::ferror(f) ? errno : 0;
     std::fclose(f);
     if (error) throw runtimeFailure("cannot read state file " + path + ": " + std::strerror(error));
-    if (n > STATE_MAX_BYTES)
-        throw runtimeFailure("the state file " + path + " is larger than the " + std::to_string(STATE_MAX_BYTES) +
+    if (n > oeq::STATE_MAX_BYTES)
+        throw runtimeFailure("the state file " + path + " is larger than the " + std::to_string(oeq::STATE_MAX_BYTES) +
                              " bytes a saved state can have");
     text.resize(n);
     return text;

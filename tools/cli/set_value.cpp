@@ -1,7 +1,7 @@
 #include "tools/cli/set_value.h"
 
+#include "core/shown_value.h"
 #include "tools/cli/session.h"
-#include "tools/cli/shown_value.h"
 
 #include <cctype>
 #include <cmath>
@@ -37,95 +37,6 @@ std::string num(double v) {
     return buf;
 }
 
-// Knob positions against the value one unit of their texts shows, turned around when the
-// shown value falls as the knob turns up (octaves fall as Q rises), so that it always rises.
-// Every continuous parameter's texts are monotonic in the knob.
-class KnobSearch {
-public:
-    KnobSearch(const oeqhost::Instance& inst, const clap_param_info_t& info, Shown::Unit unit, double sign)
-        : inst_(inst), info_(info), unit_(unit), sign_(sign) {}
-
-    double sign() const { return sign_; }
-
-    // NaN when the text does not show the unit; bisection then just takes it as out of reach.
-    double shown(double position) const {
-        double v = std::nan("");
-        findShown(inst_.valueText(info_.id, position), unit_, v);
-        return sign_ * v;
-    }
-    // The lowest position showing t or more; the highest must.
-    double first(double t) const {
-        double a = info_.min_value, b = info_.max_value;
-        if (shown(a) >= t) return a;
-        for (;;) {
-            const double m = a + (b - a) / 2;
-            if (m <= a || m >= b) return b;
-            (shown(m) >= t ? b : a) = m;
-        }
-    }
-    // The highest position showing t or less; the lowest must.
-    double last(double t) const {
-        double a = info_.min_value, b = info_.max_value;
-        if (shown(b) <= t) return b;
-        for (;;) {
-            const double m = a + (b - a) / 2;
-            if (m <= a || m >= b) return a;
-            (shown(m) <= t ? a : b) = m;
-        }
-    }
-
-private:
-    const oeqhost::Instance& inst_;
-    const clap_param_info_t& info_;
-    Shown::Unit unit_;
-    double sign_;
-};
-
-// The shortest decimal close to the middle of the positions [from, to] that show one text:
-// a saved state then holds 6 rather than 5.9999999999999991, and the value still lies well
-// inside the text's rounding.
-double tidyPosition(double from, double to) {
-    const double mid = from + (to - from) / 2, slack = (to - from) / 20;
-    double scale = 1;
-    for (int places = 0; places <= 15; ++places, scale *= 10) {
-        const double v = std::round(mid * scale) / scale + 0.0;  // + 0.0: no negative zero
-        if (std::fabs(v - mid) <= slack && v >= from && v <= to) return v;
-    }
-    return mid;
-}
-
-// The knob position whose text shows `wanted`: the middle of the positions showing it, or of
-// those showing the nearest text when it falls between two.
-double positionShowing(const oeqhost::Instance& inst, const clap_param_info_t& info, const Shown& wanted,
-                       const std::string& text) {
-    const std::string name = info.name;
-    double atMin = 0, atMax = 0;
-    if (!std::isfinite(info.min_value) || !std::isfinite(info.max_value) || info.min_value > info.max_value ||
-        !findShown(inst.valueText(info.id, info.min_value), wanted.unit, atMin) ||
-        !findShown(inst.valueText(info.id, info.max_value), wanted.unit, atMax))
-        throw badArgument("'" + text + "' is not a value of \"" + name + "\", which shows values such as \"" +
-                          inst.valueText(info.id, info.default_value) + "\"");
-    const double low = std::fmin(atMin, atMax), high = std::fmax(atMin, atMax);
-    if (wanted.value < low || wanted.value > high)
-        throw badArgument("'" + text + "' is outside the reach of \"" + name + "\": " +
-                          formatShown({wanted.unit, low}) + " to " + formatShown({wanted.unit, high}));
-    const KnobSearch knob(inst, info, wanted.unit, atMax >= atMin ? 1.0 : -1.0);
-    const double t = knob.sign() * wanted.value;
-    const double above = knob.shown(knob.first(t)), below = knob.shown(knob.last(t));
-    const double nearest = above - t <= t - below ? above : below;
-    return tidyPosition(knob.first(nearest), knob.last(nearest));
-}
-
-// The step whose choice text shows `wanted`, as "100 Hz" picks "100 Hz bell"; -1 when none does.
-double choiceShowing(const std::vector<std::string>& names, const clap_param_info_t& info, const Shown& wanted) {
-    for (size_t k = 0; k < names.size(); ++k) {
-        double v = 0;
-        if (findShown(names[k], wanted.unit, v) && std::fabs(v - wanted.value) <= 1e-9 * std::fabs(v))
-            return std::ceil(info.min_value) + static_cast<double>(k);
-    }
-    return -1;
-}
-
 // What the plug-in's own parser makes of a text, as a host sends what is typed into it.
 double pluginValue(const oeqhost::Instance& inst, const clap_param_info_t& info, const std::string& text) {
     double v = 0;
@@ -135,23 +46,50 @@ double pluginValue(const oeqhost::Instance& inst, const clap_param_info_t& info,
     return v;
 }
 
+// The plug-in reads a value beyond the knob's reach as the nearest it reaches, as a host's
+// text field would; on the command line that is more likely a slip, so it is refused with
+// the reach. A parameter whose texts do not show the unit takes no such value at all.
+void checkReach(const oeqhost::Instance& inst, const clap_param_info_t& info, const oeq::Shown& wanted,
+                const std::string& text) {
+    const std::string name = info.name;
+    double atMin = 0, atMax = 0;
+    if (!std::isfinite(info.min_value) || !std::isfinite(info.max_value) || info.min_value > info.max_value ||
+        !oeq::findShown(inst.valueText(info.id, info.min_value), wanted.unit, atMin) ||
+        !oeq::findShown(inst.valueText(info.id, info.max_value), wanted.unit, atMax))
+        throw badArgument("'" + text + "' is not a value of \"" + name + "\", which shows values such as \"" +
+                          inst.valueText(info.id, info.default_value) + "\"");
+    const double low = std::fmin(atMin, atMax), high = std::fmax(atMin, atMax);
+    if (wanted.value < low || wanted.value > high)
+        throw badArgument("'" + text + "' is outside the reach of \"" + name + "\": " +
+                          oeq::formatShown({wanted.unit, low}) + " to " + oeq::formatShown({wanted.unit, high}));
+}
+
+// Whether the step the plug-in chose shows the value asked for, as "100 Hz" picks "100 Hz bell".
+bool stepShows(const oeqhost::Instance& inst, const clap_param_info_t& info, double step, const oeq::Shown& wanted) {
+    double v = 0;
+    return oeq::findShown(inst.valueText(info.id, step), wanted.unit, v) && std::fabs(v - wanted.value) <= 1e-9 * std::fabs(v);
+}
+
 }  // namespace
 
-// A choice name or a bare number goes to the plug-in's own parser, which takes the number as a
-// knob position. A number with a unit is what the knob shows, found through the plug-in's
-// texts. The plug-in's parser reads anything, falling back to 0; refusing what it would only
-// guess at keeps a mistyped choice from silently becoming the first one.
+// Every form goes to the plug-in's own parser, as a host sends what is typed into it: a choice
+// name, a bare number (a knob position) or a number with a unit (the value the knob shows). The
+// plug-in's parser reads anything, falling back to 0; refusing what it would only guess at keeps
+// a mistyped choice from silently becoming the first one.
 double parseValue(const oeqhost::Instance& inst, const clap_param_info_t& info, const std::string& text) {
     const std::vector<std::string> names = choices(inst, info);
     for (const std::string& c : names)
         if (!c.empty() && text.compare(0, c.size(), c) == 0) return pluginValue(inst, info, text);
     const bool stepped = info.flags & CLAP_PARAM_IS_STEPPED;
-    const std::vector<Shown> asked = readShown(text, true);
+    const std::vector<oeq::Shown> asked = oeq::readShown(text, true);
     if (asked.empty() && isBareNumber(text)) return pluginValue(inst, info, text);
-    if (!asked.empty() && !stepped) return positionShowing(inst, info, asked.front(), text);
+    if (!asked.empty() && !stepped) {
+        checkReach(inst, info, asked.front(), text);
+        return pluginValue(inst, info, text);
+    }
     if (!asked.empty()) {
-        const double step = choiceShowing(names, info, asked.front());
-        if (step >= 0) return step;
+        const double step = pluginValue(inst, info, text);
+        if (stepShows(inst, info, step, asked.front())) return step;
     }
     std::string hint = "give a number";
     for (size_t k = 0; k < names.size(); ++k) hint += (k ? ", \"" : " or one of \"") + names[k] + "\"";
@@ -160,6 +98,5 @@ double parseValue(const oeqhost::Instance& inst, const clap_param_info_t& info, 
                ") or a value as the plug-in shows it, such as \"" + inst.valueText(info.id, info.default_value) + "\"";
     throw badArgument("'" + text + "' is not a value of \"" + info.name + "\": " + hint);
 }
-
 
 }  // namespace oeqcli

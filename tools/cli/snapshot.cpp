@@ -9,15 +9,15 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/params.h"
 #include "dsp/response.h"
 #include "dsp/spectrum.h"
 #include "gui/gui.h"
 #include "gui/layout.h"
 #include "gui/panel_image.h"
-#include "plugin/params.h"
 #include "tools/cli/commands.h"
-#include "tools/cli/pending_file.h"
 #include "tools/cli/long_term.h"
+#include "tools/cli/pending_file.h"
 #include "tools/cli/session.h"
 
 namespace oeqcli {
@@ -67,16 +67,16 @@ int runSnapshot(const Args& args) {
         // The plug-in parses and clamps the settings; the frame shows what it holds.
         Session session(pluginPath(po.plugin));
         applySettings(session.instance(), po);
-        double values[PARAM_COUNT];
+        double values[oeq::PARAM_COUNT];
         paramValues(session.instance(), values);
 
         oeqgui::Gui gui;
         gui.width = width;
         gui.height = static_cast<int32_t>(std::lround(width * oeqgui::EDITOR_ASPECT_H / oeqgui::EDITOR_ASPECT_W));
-        gui.getParam = [&values](int id) { return id >= 0 && id < PARAM_COUNT ? values[id] : 0.0; };
+        gui.getParam = [&values](int id) { return id >= 0 && id < oeq::PARAM_COUNT ? values[id] : 0.0; };
         gui.setParam = [](int, double) {};
         gui.curves = [&values](std::vector<double>& now, std::vector<double>& flat) {
-            oeq::responseCurves(settingFromValues(values), now, flat);
+            oeq::responseCurves(oeq::settingFromValues(values), now, flat);
         };
         gui.panel = oeqgui::decodePanel();
         if (!analyse.empty()) {

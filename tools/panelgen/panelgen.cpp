@@ -22,9 +22,9 @@
 #include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop
 
+#include "core/params.h"
 #include "gui/draw.h"
 #include "gui/layout.h"
-#include "plugin/params.h"
 
 namespace {
 
@@ -282,8 +282,8 @@ void groove(cairo_t* cr, double x0, double y0, double x1, double y1, double ligh
 // ---------------------------------------------------------------------------- knobs
 
 // What a knob is follows from the parameter it drives.
-bool isGain(int paramId) { return isGainParam(paramId); }
-bool isFreq(int paramId) { return isMidFreqParam(paramId); }
+bool isGain(int paramId) { return oeq::isGainParam(paramId); }
+bool isFreq(int paramId) { return oeq::isMidFreqParam(paramId); }
 int bandOf(int paramId) { return paramId == 0 ? 0 : paramId == 11 ? 4 : (paramId - 2) / 3 + 1; }
 
 void knobShadow(cairo_t* cr, const KnobPlace& k) {

@@ -1,7 +1,7 @@
-#pragma once
 // Numbers with the units the plug-in shows its values in: "+3.0 dB", "250 Hz", "1.20 kHz" and
-// "Q 0.89 (1.55 oct)". One reader serves both what a user types and what the plug-in's value
-// texts say, so the two always agree on what a unit means.
+// "Q 0.89 (1.55 oct)". One reader serves both what a user types and what the value texts
+// say, so the two always agree on what a unit means.
+#pragma once
 
 #include <cctype>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace oeqcli {
+namespace oeq {
 
 struct Shown {
     enum Unit { DB, HZ, Q, OCT } unit;
@@ -126,4 +126,4 @@ inline std::string formatShown(const Shown& s) {
     return buf;
 }
 
-}  // namespace oeqcli
+}  // namespace oeq

@@ -1,4 +1,4 @@
-#include "platform/prefs.h"
+#include "gui/prefs.h"
 
 #include <gtest/gtest.h>
 

@@ -6,14 +6,14 @@
 #include <cstring>
 #include <mutex>
 
+#include "dsp/response.h"
 #include "gui/editor_size.h"
 #include "gui/gui.h"
 #include "gui/layout.h"
-#include "platform/editor.h"
 #include "platform/vmx.h"
 #include "platform/window.h"
 #include "plugin/boundary.h"
-#include "plugin/curves.h"
+#include "plugin/editor.h"
 #include "plugin/editor_queue.h"
 
 namespace {
@@ -41,7 +41,7 @@ void unregisterTimer(Plugin& p) {
 
 void teardown(Plugin& p) {
     // No editor, nobody to read the analyser's rings.
-    p.feedAnalyser.store(false);
+    p.core.feedAnalyser.store(false);
     if (!p.gui) return;
     dropEditorWindow(*p.gui);
     delete p.gui;
@@ -50,11 +50,11 @@ void teardown(Plugin& p) {
 
 oeqgui::Gui* makeEditor(Plugin* p) {
     auto* g = new oeqgui::Gui;
-    g->getParam = [p](int id) { return id >= 0 && id < PARAM_COUNT ? p->values[id].load() : 0.0; };
+    g->getParam = [p](int id) { return id >= 0 && id < oeq::PARAM_COUNT ? p->core.values[id].load() : 0.0; };
     g->setParam = [p](int id, double v) { editorSetParam(*p, id, v); };
     g->statusText = [p] { return p->status; };
     g->gesture = [p](int id, bool begin) { editorGesture(*p, id, begin); };
-    g->curves = [p](std::vector<double>& now, std::vector<double>& flat) { curves(p, now, flat); };
+    g->curves = [p](std::vector<double>& now, std::vector<double>& flat) { oeq::responseCurves(p->core.target(), now, flat); };
     return g;
 }
 

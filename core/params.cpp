@@ -1,13 +1,9 @@
-// The parameter table and its texts: plain data, shared by the boundary, the editor
-// and the CLI.
-#include "plugin/params.h"
+// The parameter table, its clamping rule and the groups its texts tell apart.
+#include "core/params.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
-#include "dsp/controls.h"
+namespace oeq {
 
 const char* const N_LOWF[4] = {"40 Hz bell (no button)", "60 Hz bell", "100 Hz bell", "160 Hz bell (both buttons)"};
 const char* const N_HIF[4] = {"20 kHz shelf (no button)", "12 kHz bell", "8 kHz bell", "4 kHz bell (both buttons)"};
@@ -47,44 +43,4 @@ bool isGainParam(int id) { return !PD[id].valueNames && id != P_OUTPUT && PD[id]
 bool isMidFreqParam(int id) { return id == 4 || id == 7 || id == 10; }
 bool isMidQParam(int id) { return id == 3 || id == 6 || id == 9; }
 
-bool paramText(int id, double value, double rangeValue, char* buf, uint32_t size) {
-    if (id < 0 || id >= PARAM_COUNT) return false;
-    if (!buf || size == 0) return true;  // nothing can be written; the id itself is fine
-    const ParamDesc& d = PD[id];
-    const int r = oeq::rangeIndex(rangeValue);
-    if (d.valueNames) {
-        std::snprintf(buf, size, "%s", d.valueNames[oeq::switchIndex(value, d.valueCount - 1)]);
-    } else if (id == P_OUTPUT) {
-        std::snprintf(buf, size, "%+.1f dB", value);
-    } else if (isGainParam(id)) {
-        std::snprintf(buf, size, "%+.1f dB", oeq::gainDb(value / 5.0, r));
-    } else if (isMidFreqParam(id)) {
-        const double f = oeq::midFreq((id - 4) / 3, value / 10.0);
-        if (f >= 1000.0)
-            std::snprintf(buf, size, "%.2f kHz", f / 1000.0);
-        else
-            std::snprintf(buf, size, "%.0f Hz", f);
-    } else {
-        const double q = oeq::midQ(value / 10.0);
-        std::snprintf(buf, size, "Q %.2f (%.2f oct)", q, oeq::octaves(q));
-    }
-    return true;
-}
-
-bool paramParse(int id, const char* text, double* out) {
-    if (id < 0 || id >= PARAM_COUNT) return false;
-    if (!text) text = "";
-    const ParamDesc& d = PD[id];
-    for (int i = 0; d.valueNames && i < d.valueCount; ++i) {
-        if (std::strncmp(text, d.valueNames[i], std::strlen(d.valueNames[i])) == 0) {
-            if (out) *out = i;
-            return true;
-        }
-    }
-    // Typed numbers are knob units, not display units, and are not clamped here:
-    // the host's following parameter event is clamped on arrival.
-    const double v = std::strtod(text, nullptr);
-    if (out) *out = v;
-    return true;
-}
-
+}  // namespace oeq

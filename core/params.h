@@ -1,13 +1,13 @@
-// The sixteen parameters: one table feeds the host's list, the value texts, the
-// editor and the state.
+// The sixteen parameters: one table feeds the host's list in every plug-in format, the
+// value texts and their parsing, the editor and the state. Nothing here knows a format.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "dsp/controls.h"
 #include "dsp/setting.h"
-#include "plugin/clap.h"
+
+namespace oeq {
 
 struct ParamDesc {
     const char* name;
@@ -47,26 +47,31 @@ bool isGainParam(int id);
 bool isMidFreqParam(int id);
 bool isMidQParam(int id);
 
-// Value text and text parsing, independent of the CLAP boundary so that the CLI
-// and the tests can use them. rangeValue is the store's current range switch.
+// The value text of a parameter. rangeValue is the store's current range switch, which
+// the gain texts follow. False only for an id outside the table.
 bool paramText(int id, double value, double rangeValue, char* buf, uint32_t size);
-bool paramParse(int id, const char* text, double* out);
+// Reads a text typed for a parameter: a choice name (or its prefix of the text), a number
+// with a unit the parameter shows ("+3 dB", "1.2 kHz", "Q 1.5", "0.97 oct", in any case) as
+// the knob position that shows it (the nearest the knob reaches), or else a bare number as
+// a knob position, unclamped; a text without a number reads as 0. The gain texts follow
+// rangeValue, as paramText does. False only for an id outside the table.
+bool paramParse(int id, const char* text, double rangeValue, double* out);
 
-// The equalizer setting from the sixteen plain values. Header-only so that the CLI
-// computes exactly what the plug-in does without linking the boundary.
-inline oeq::Setting settingFromValues(const double (&v)[PARAM_COUNT]) {
+// The equalizer setting from the sixteen plain values. Inline so that every caller
+// computes exactly what the processing does.
+inline Setting settingFromValues(const double (&v)[PARAM_COUNT]) {
     static const int GAIN_IDS[5] = {0, 2, 5, 8, 11};
-    oeq::Setting s;
+    Setting s;
     for (int b = 0; b < 5; ++b) s.gain[b] = v[GAIN_IDS[b]] / 5.0;
     for (int k = 0; k < 3; ++k) {
         s.q[k] = v[3 + 3 * k] / 10.0;
         s.freq[k] = v[4 + 3 * k] / 10.0;
     }
-    s.low = oeq::switchIndex(v[P_LOW_FREQ], 3);
-    s.high = oeq::switchIndex(v[P_HIGH_FREQ], 3);
-    s.range = oeq::rangeIndex(v[P_RANGE]);
+    s.low = switchIndex(v[P_LOW_FREQ], 3);
+    s.high = switchIndex(v[P_HIGH_FREQ], 3);
+    s.range = rangeIndex(v[P_RANGE]);
     s.on = v[P_EQ_ON] > 0.5;
     return s;
 }
 
-extern const clap_plugin_params_t EXT_PARAMS;
+}  // namespace oeq

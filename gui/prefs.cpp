@@ -1,7 +1,7 @@
 // The preferences file is shared by every host process of the user, so it is re-read
 // now and then rather than once, and written through a rename so that a reader never
 // sees half of it.
-#include "platform/prefs.h"
+#include "gui/prefs.h"
 
 #include <sys/stat.h>
 

@@ -3,11 +3,11 @@
 #include <mutex>
 
 #include "gui/gui.h"
+#include "gui/prefs.h"
 #include "gui/status.h"
-#include "platform/editor.h"
-#include "platform/prefs.h"
 #include "platform/vmx.h"
 #include "plugin/boundary.h"
+#include "plugin/editor.h"
 
 namespace {
 
@@ -16,15 +16,15 @@ namespace {
 void feedEditor(Plugin& p) {
     oeqgui::Gui& g = *p.gui;
     const bool on = vmw::prefs()->analyser;
-    if (on != p.feedAnalyser.load()) {
+    if (on != p.core.feedAnalyser.load()) {
         // Switched on: what the rings held from an earlier time is not shown late.
-        if (on && p.feed) p.feed->clear();
+        if (on && p.core.feed) p.core.feed->clear();
         if (!on) g.analyser.reset();
-        p.feedAnalyser.store(on);
+        p.core.feedAnalyser.store(on);
     }
-    if (!on || !p.feed) return;
-    g.analyser.setRate(p.sampleRate);
-    g.analyser.drain(*p.feed);
+    if (!on || !p.core.feed) return;
+    g.analyser.setRate(p.core.sampleRate);
+    g.analyser.drain(*p.core.feed);
 }
 
 void on_timer(const clap_plugin_t* plugin, clap_id) {
@@ -52,10 +52,10 @@ const clap_plugin_timer_support_t EXT_TIMER = {on_timer};
 
 void updateStatus(Plugin& p) {
     oeqgui::StatusFigures f;
-    f.cpuShare = p.cpuShare.load();
-    f.oversampled = p.channels[0].factor >= 2;
+    f.cpuShare = p.core.cpuShare.load();
+    f.oversampled = p.core.channels[0].factor >= 2;
     f.rateKnown = true;
-    f.sampleRate = p.sampleRate;
-    f.idle = p.idle.load();
+    f.sampleRate = p.core.sampleRate;
+    f.idle = p.core.idle.load();
     oeqgui::publishStatus(f, p.status, p.statusTail, p.statusAge);
 }

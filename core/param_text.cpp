@@ -1,0 +1,211 @@
+// The value texts of the parameters and the reading of typed texts back into knob positions.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/params.h"
+#include "core/shown_value.h"
+
+namespace oeq {
+
+bool paramText(int id, double value, double rangeValue, char* buf, uint32_t size) {
+    if (id < 0 || id >= PARAM_COUNT) return false;
+    if (!buf || size == 0) return true;  // nothing can be written; the id itself is fine
+    const ParamDesc& d = PD[id];
+    const int r = rangeIndex(rangeValue);
+    if (d.valueNames) {
+        std::snprintf(buf, size, "%s", d.valueNames[switchIndex(value, d.valueCount - 1)]);
+    } else if (id == P_OUTPUT) {
+        std::snprintf(buf, size, "%+.1f dB", value);
+    } else if (isGainParam(id)) {
+        std::snprintf(buf, size, "%+.1f dB", gainDb(value / 5.0, r));
+    } else if (isMidFreqParam(id)) {
+        const double f = midFreq((id - 4) / 3, value / 10.0);
+        if (f >= 1000.0)
+            std::snprintf(buf, size, "%.2f kHz", f / 1000.0);
+        else
+            std::snprintf(buf, size, "%.0f Hz", f);
+    } else {
+        const double q = midQ(value / 10.0);
+        std::snprintf(buf, size, "Q %.2f (%.2f oct)", q, octaves(q));
+    }
+    return true;
+}
+
+namespace {
+
+std::string textAt(int id, double position, double range) {
+    char buf[64];
+    paramText(id, position, range, buf, sizeof buf);
+    return buf;
+}
+
+// Knob positions against the value one unit of their texts shows, turned around when the
+// shown value falls as the knob turns up (octaves fall as Q rises), so that it always rises.
+// Every continuous parameter's texts are monotonic in the knob.
+class KnobSearch {
+public:
+    KnobSearch(int id, double range, Shown::Unit unit) : id_(id), range_(range), unit_(unit) {
+        const ParamDesc& d = PD[id];
+        double atMin = 0, atMax = 0;
+        usable_ = findShown(textAt(id, d.min, range), unit, atMin) && findShown(textAt(id, d.max, range), unit, atMax);
+        sign_ = atMax >= atMin ? 1.0 : -1.0;
+    }
+    bool usable() const { return usable_; }
+
+    // NaN when the text does not show the unit; bisection then takes it as out of reach.
+    double shown(double position) const {
+        double v = std::nan("");
+        findShown(textAt(id_, position, range_), unit_, v);
+        return sign_ * v;
+    }
+    // The positions showing the value nearest to `wanted` that the knob reaches.
+    void nearest(double wanted, double& from, double& to) const {
+        const ParamDesc& d = PD[id_];
+        const double t = std::fmin(std::fmax(sign_ * wanted, shown(d.min)), shown(d.max));
+        const double above = shown(first(t)), below = shown(last(t));
+        const double n = above - t <= t - below ? above : below;
+        from = first(n);
+        to = last(n);
+    }
+
+private:
+    // The lowest position showing t or more; the highest must.
+    double first(double t) const {
+        double a = PD[id_].min, b = PD[id_].max;
+        if (shown(a) >= t) return a;
+        for (;;) {
+            const double m = a + (b - a) / 2;
+            if (m <= a || m >= b) return b;
+            (shown(m) >= t ? b : a) = m;
+        }
+    }
+    // The highest position showing t or less; the lowest must.
+    double last(double t) const {
+        double a = PD[id_].min, b = PD[id_].max;
+        if (shown(b) <= t) return b;
+        for (;;) {
+            const double m = a + (b - a) / 2;
+            if (m <= a || m >= b) return a;
+            (shown(m) <= t ? a : b) = m;
+        }
+    }
+
+    int id_;
+    double range_;
+    Shown::Unit unit_;
+    double sign_ = 1.0;
+    bool usable_ = false;
+};
+
+// The edge between a position showing `text` and one that does not, found from the side
+// that does; the positions showing one text lie together.
+double edgeOf(int id, double range, const std::string& text, double showing, double other) {
+    for (;;) {
+        const double m = showing + (other - showing) / 2;
+        if (m == showing || m == other) return showing;
+        (textAt(id, m, range) == text ? showing : other) = m;
+    }
+}
+
+// The shortest decimal close to the middle of the positions [from, to] that show one text:
+// a saved state then holds 6 rather than 5.9999999999999991, and the value still lies well
+// inside the text's rounding.
+double tidyPosition(double from, double to) {
+    const double mid = from + (to - from) / 2, slack = (to - from) / 20;
+    double scale = 1;
+    for (int places = 0; places <= 15; ++places, scale *= 10) {
+        const double v = std::round(mid * scale) / scale + 0.0;  // + 0.0: no negative zero
+        if (std::fabs(v - mid) <= slack && v >= from && v <= to) return v;
+    }
+    return mid;
+}
+
+std::string trimmed(const char* text) {
+    std::string s = text;
+    const size_t a = s.find_first_not_of(" \t\r\n");
+    if (a == std::string::npos) return "";
+    return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
+}
+
+// The knob position showing the values a text asks for: the nearest of the first, narrowed
+// by a second one in brackets ("Q 0.89 (1.55 oct)") and then to the positions showing the
+// very text typed, where some do, so that every shown text reads back to itself ("1000 Hz"
+// and "1.00 kHz" both show 1000 Hz, "-0.0 dB" and "+0.0 dB" both 0 dB). False when the
+// parameter shows none of those units.
+bool positionShowing(int id, double range, const std::vector<Shown>& asked, const char* text, double* out) {
+    const KnobSearch first(id, range, asked[0].unit);
+    if (!first.usable()) return false;
+    double lo, hi;
+    first.nearest(asked[0].value, lo, hi);
+    if (asked.size() > 1) {
+        const KnobSearch second(id, range, asked[1].unit);
+        double a, b;
+        if (second.usable()) {
+            second.nearest(asked[1].value, a, b);
+            if (std::fmax(a, lo) <= std::fmin(b, hi)) lo = std::fmax(a, lo), hi = std::fmin(b, hi);
+        }
+    }
+    const std::string typed = trimmed(text);
+    const double mid = lo + (hi - lo) / 2;
+    if (textAt(id, mid, range) != typed) {
+        for (const double p : {lo, mid, hi}) {
+            if (textAt(id, p, range) != typed) continue;
+            const double a = p == lo ? lo : edgeOf(id, range, typed, p, lo);
+            hi = p == hi ? hi : edgeOf(id, range, typed, p, hi);
+            lo = a;
+            break;
+        }
+    }
+    // A value at or beyond the end of the knob's travel turns it all the way.
+    const ParamDesc& d = PD[id];
+    *out = lo == d.min ? lo : hi == d.max ? hi : tidyPosition(lo, hi);
+    return true;
+}
+
+// The step whose choice text shows `wanted`, as "100 Hz" picks "100 Hz bell"; -1 when none does.
+int choiceShowing(const ParamDesc& d, const Shown& wanted) {
+    for (int k = 0; k < d.valueCount; ++k) {
+        double v = 0;
+        if (findShown(d.valueNames[k], wanted.unit, v) && std::fabs(v - wanted.value) <= 1e-9 * std::fabs(v)) return k;
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool paramParse(int id, const char* text, double rangeValue, double* out) {
+    if (id < 0 || id >= PARAM_COUNT) return false;
+    if (!text) text = "";
+    double v = 0.0;
+    const ParamDesc& d = PD[id];
+    for (int i = 0; d.valueNames && i < d.valueCount; ++i) {
+        if (std::strncmp(text, d.valueNames[i], std::strlen(d.valueNames[i])) == 0) {
+            if (out) *out = i;
+            return true;
+        }
+    }
+    const std::vector<Shown> asked = readShown(text, false);
+    if (!asked.empty()) {
+        if (d.valueNames) {
+            const int k = choiceShowing(d, asked[0]);
+            if (k >= 0) {
+                if (out) *out = k;
+                return true;
+            }
+        } else if (positionShowing(id, rangeValue, asked, text, &v)) {
+            if (out) *out = v;
+            return true;
+        }
+    }
+    // A bare number is a knob position, not clamped here: the host's following parameter
+    // event is clamped on arrival.
+    v = std::strtod(text, nullptr);
+    if (out) *out = v;
+    return true;
+}
+
+}  // namespace oeq

@@ -1,0 +1,82 @@
+#include "core/state_text.h"
+
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace oeq {
+
+namespace {
+
+// Saved states travel between machines, so their numbers are always written and read
+// with a decimal point, whatever numeric locale the host runs under. The switch is per
+// thread and undone on return.
+class CNumbers {
+public:
+    CNumbers() {
+        static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
+        old_ = c ? uselocale(c) : static_cast<locale_t>(0);
+    }
+    ~CNumbers() {
+        if (old_) uselocale(old_);
+    }
+    CNumbers(const CNumbers&) = delete;
+    CNumbers& operator=(const CNumbers&) = delete;
+
+private:
+    locale_t old_;
+};
+
+// A store write that tells whether it changed the value; NaN never reaches the store.
+bool store(std::atomic<double>& slot, double v) {
+    const bool differs = slot.load() != v;
+    slot.store(v);
+    return differs;
+}
+
+}  // namespace
+
+size_t formatState(const std::atomic<double>* values, char* buf, size_t size) {
+    CNumbers c;
+    size_t len = 0;
+    for (int id = 0; id < PARAM_COUNT && len < size; ++id) {
+        // %.17g round-trips every double exactly.
+        const int w = std::snprintf(buf + len, size - len, "%d=%.17g\n", id, values[id].load());
+        if (w < 0) break;
+        len += static_cast<size_t>(w);
+    }
+    return len < size ? len : size - 1;
+}
+
+bool parseState(const char* text, size_t len, std::atomic<double>* values) {
+    CNumbers c;
+    bool seen[PARAM_COUNT] = {};
+    double parsed[PARAM_COUNT];
+    std::string line;
+    size_t pos = 0;
+    while (pos < len) {
+        const char* start = text + pos;
+        const void* nl = std::memchr(start, '\n', len - pos);
+        const size_t lineLen = nl ? static_cast<size_t>(static_cast<const char*>(nl) - start) : len - pos;
+        pos += lineLen + 1;
+        // A copy ends the line with a terminator, so strtol/strtod cannot read past it
+        // (and an embedded NUL simply ends the value early).
+        line.assign(start, lineLen);
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        line[eq] = '\0';
+        const long key = std::strtol(line.c_str(), nullptr, 10);
+        const double v = std::strtod(line.c_str() + eq + 1, nullptr);
+        if (key < 0 || key >= PARAM_COUNT || !std::isfinite(v)) continue;
+        parsed[key] = clampParam(static_cast<int>(key), v);
+        seen[key] = true;
+    }
+    bool changed = false;
+    for (int id = 0; id < PARAM_COUNT; ++id) changed |= store(values[id], seen[id] ? parsed[id] : PD[id].def);
+    return changed;
+}
+
+}  // namespace oeq

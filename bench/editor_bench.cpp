@@ -4,6 +4,7 @@
 // server when nothing changed, and with the analyser on while music plays.
 #include <benchmark/benchmark.h>
 // GoogleTest before Xlib: Xlib's macros break its headers.
+#include "tests/support/plugin_module.h"
 #include "tests/support/xserver.h"
 
 #include <cairo.h>
@@ -29,7 +30,6 @@
 #include "host/audio.h"
 #include "host/host.h"
 #include "host/instance.h"
-#include "host/module.h"
 #include "host/process.h"
 #include "host/x11.h"
 #include "tests/support/private_config.h"
@@ -97,7 +97,6 @@ BENCHMARK(BM_FrameCached)->Arg(1400)->Arg(2600)->Unit(benchmark::kMillisecond);
 // host shows it; `error` says why not when it could not be had.
 struct OpenEditor {
     std::unique_ptr<oeqtest::XServer> server;
-    std::unique_ptr<oeqhost::Module> module;
     std::unique_ptr<oeqhost::Host> host;
     std::unique_ptr<oeqhost::ParentWindow> parent;
     std::unique_ptr<oeqhost::Instance> inst;
@@ -112,7 +111,7 @@ struct OpenEditor {
             error = e.what();
             return;
         }
-        module = oeqhost::Module::load(OEQ_PLUGIN_PATH, error);
+        oeqhost::Module* module = oeqtest::pluginModule(&error);
         if (!module) return;
         host = std::make_unique<oeqhost::Host>();
         parent = std::make_unique<oeqhost::ParentWindow>(1600, 900);

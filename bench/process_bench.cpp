@@ -13,8 +13,8 @@
 #include "host/events.h"
 #include "host/host.h"
 #include "host/instance.h"
-#include "host/module.h"
 #include "host/process.h"
+#include "tests/support/plugin_module.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ constexpr uint32_t BLOCK = 256;
 struct Rig {
     Rig() {
         std::string error;
-        module = oeqhost::Module::load(OEQ_PLUGIN_PATH, error);
+        oeqhost::Module* module = oeqtest::pluginModule(&error);
         if (!module) {
             std::fprintf(stderr, "%s\n", error.c_str());
             std::abort();
@@ -43,7 +43,6 @@ struct Rig {
     void block(const oeqhost::InputEvents* ev) { oeqhost::process(inst->plugin(), &in, &out, BLOCK, ev, nullptr); }
 
     oeqhost::Host host;
-    std::unique_ptr<oeqhost::Module> module;
     std::unique_ptr<oeqhost::Instance> inst;
     oeqhost::AudioBuffer in{2, BLOCK}, out{2, BLOCK};
 };

@@ -28,7 +28,12 @@ TEST(PanelModel, SetKnobQuantisesClampsAndSnapsGainsToTheDetent) {
         {10, 0.0, 11, -5.0},  {1, 10.0, 2, 5.0},    {0, -3.0, 0, -5.0}, {0, NAN, 0, 5.0},
         {2, 3.14159, 3, 3.14}, {3, 7.777, 4, 7.78}, {9, 12.0, 10, 10.0},
         {51, 5.05, 15, 0.0},  {51, 5.0625, 15, 0.5}, {51, 0.0, 15, -24.0}, {51, 10.0, 15, 24.0},
-        {51, 2.3, 15, -13.0}, {51, NAN, 15, 24.0},
+        {51, 2.3, 15, -13.0},
+        // A position that is not a number must still store a value, and every writer of the
+        // store follows the one clamping rule, which puts NaN at the top: for the output level
+        // that is +24 dB, the loudest setting. It is pinned here so that a change to the rule
+        // is a deliberate one; no pointer or host input reaches this with NaN.
+        {51, NAN, 15, 24.0},
     };
     for (const Row& r : rows) {
         EditorFixture f;

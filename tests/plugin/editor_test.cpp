@@ -6,10 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,9 +16,10 @@
 #include "host/events.h"
 #include "host/host.h"
 #include "host/instance.h"
-#include "host/module.h"
 #include "host/process.h"
 #include "host/x11.h"
+#include "tests/support/pixels.h"
+#include "tests/support/plugin_module.h"
 #include "tests/support/private_config.h"
 #include "tests/support/xserver.h"
 
@@ -41,21 +40,14 @@ std::ostream& operator<<(std::ostream& os, const HostEvent& e) {
 }
 const int VAL = CLAP_EVENT_PARAM_VALUE, BEGIN = CLAP_EVENT_PARAM_GESTURE_BEGIN, END = CLAP_EVENT_PARAM_GESTURE_END;
 
-class Editor : public testing::Test {
+class Editor : public oeqtest::PluginModuleTest {
 protected:
-    static void SetUpTestSuite() {
-        std::string error;
-        module_ = oeqhost::Module::load(OEQ_PLUGIN_PATH, error);
-        ASSERT_TRUE(module_) << error;
-    }
-    static void TearDownTestSuite() { module_.reset(); }
-
     void SetUp() override { make({}); }
 
     void make(oeqhost::Host::Options options) {
         inst.reset();
         host = std::make_unique<oeqhost::Host>(options);
-        inst = std::make_unique<oeqhost::Instance>(*module_, *host);
+        inst = std::make_unique<oeqhost::Instance>(module(), *host);
         ASSERT_TRUE(inst->ok());
         plugin = inst->plugin();
         gui = inst->ext<clap_plugin_gui_t>(CLAP_EXT_GUI);
@@ -120,9 +112,6 @@ protected:
     std::unique_ptr<oeqhost::Instance> inst;
     const clap_plugin_t* plugin = nullptr;
     const clap_plugin_gui_t* gui = nullptr;
-
-private:
-    static inline std::unique_ptr<oeqhost::Module> module_;
 };
 
 TEST_F(Editor, SizesAndApis) {
@@ -296,27 +285,25 @@ TEST_F(Editor, PointerInputReachesTheHostAsGestures) {
     ASSERT_TRUE(oeqhost::grabPng(d, w, shot)) << shot;
 }
 
-std::string prefsFile() {
-    std::ifstream f(config.dir + "/velmora/ui.conf");
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
 // The analyser's switch is a preference like the band list's: a click turns it on and
-// writes it, a second click takes the line out again. While it is on, what the plug-in
-// plays shows as the spectrum: a 1 kHz sine stands in the plot near 1 kHz only.
+// writes it, a second click takes the line out again and leaves the file byte for byte as it
+// was. While it is on, what the plug-in plays reaches the editor and shows as the spectrum.
 TEST_F(Editor, AnalyserSwitchShowsWhatThePluginPlays) {
     ASSERT_TRUE(inst->activate(48000, 1, 512));
     ASSERT_TRUE(inst->startProcessing());
     const Window w = open();
     Display* d = parent.display();
     ticks(3);
-    const std::string before = prefsFile();
+    // A file with the band list's line in it, as a user's would have.
+    const std::string fresh = config.prefsText();
+    click(w, sx(470), sy(16));
+    ASSERT_TRUE(ticksUntil([&] { return config.prefsText() != fresh; }));
+    const std::string before = config.prefsText();
+    ASSERT_FALSE(before.empty());
     EXPECT_EQ(before.find("analyser"), std::string::npos);
 
     click(w, sx(612), sy(16));
-    ASSERT_TRUE(ticksUntil([&] { return prefsFile().find("analyser=1\n") != std::string::npos; }));
+    ASSERT_TRUE(ticksUntil([&] { return config.prefsText().find("analyser=1\n") != std::string::npos; }));
     EXPECT_TRUE(hostEvents().empty());  // not a parameter
 
     oeqhost::AudioBuffer in(2, 512), out(2, 512);
@@ -338,25 +325,17 @@ TEST_F(Editor, AnalyserSwitchShowsWhatThePluginPlays) {
     }
     cairo_surface_t* fed = oeqhost::grab(d, w);
     ASSERT_NE(fed, nullptr);
-    auto changed = [&](double hz, double db) {
-        const int x = sx(58 + 1124 * std::log(hz / 20.0) / std::log(1000.0)), y = sy(150 + 36 - db * 224 / 90);
-        const int stride = cairo_image_surface_get_stride(empty);
-        return std::memcmp(cairo_image_surface_get_data(empty) + y * stride + 4 * x,
-                           cairo_image_surface_get_data(fed) + y * stride + 4 * x, 4) != 0;
-    };
-    EXPECT_TRUE(changed(1030, -50));
-    EXPECT_TRUE(changed(970, -70));
-    EXPECT_FALSE(changed(105, -60));
+    // Where the spectrum stands is the editor's own tests' business; here it is enough that
+    // the feed arrived and was drawn.
+    EXPECT_GT(oeqtest::differingPixels(empty, fed), 1000);
     cairo_surface_destroy(empty);
     cairo_surface_destroy(fed);
     const std::string shot = std::string(OEQ_TEST_OUTPUT_DIR) + "/editor_analyser.png";
     EXPECT_TRUE(oeqhost::grabPng(d, w, shot)) << shot;
 
     click(w, sx(612), sy(16));
-    ASSERT_TRUE(ticksUntil([&] { return prefsFile().find("analyser") == std::string::npos; }));
-    if (!before.empty()) {
-        EXPECT_EQ(prefsFile(), before);
-    }
+    ASSERT_TRUE(ticksUntil([&] { return config.prefsText().find("analyser") == std::string::npos; }));
+    EXPECT_EQ(config.prefsText(), before);
     EXPECT_TRUE(hostEvents().empty());
     gui->destroy(plugin);
 }

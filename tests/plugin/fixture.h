@@ -14,25 +14,16 @@
 #include "host/module.h"
 #include "host/process.h"
 #include "host/streams.h"
+#include "tests/support/plugin_module.h"
 
-class PluginTest : public testing::Test {
+class PluginTest : public oeqtest::PluginModuleTest {
 protected:
-    static void SetUpTestSuite() {
-        std::string error;
-        module_ = oeqhost::Module::load(OEQ_PLUGIN_PATH, error);
-        ASSERT_TRUE(module_) << error;
-    }
-    static void TearDownTestSuite() { module_.reset(); }
-
     void SetUp() override {
-        ASSERT_TRUE(module_);
-        inst = std::make_unique<oeqhost::Instance>(*module_, host);
+        inst = std::make_unique<oeqhost::Instance>(module(), host);
         ASSERT_TRUE(inst->ok());
         plugin = inst->plugin();
     }
     void TearDown() override { inst.reset(); }
-
-    static oeqhost::Module& module() { return *module_; }
 
     // Sets parameters as a host would outside processing: a flush with value events.
     void setParam(clap_id id, double value) {
@@ -45,7 +36,4 @@ protected:
     oeqhost::Host host;
     std::unique_ptr<oeqhost::Instance> inst;
     const clap_plugin_t* plugin = nullptr;
-
-private:
-    static inline std::unique_ptr<oeqhost::Module> module_;
 };

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace oeqtest {
@@ -15,6 +17,13 @@ struct PrivateConfig {
         setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
     }
     ~PrivateConfig() { std::system(("rm -rf " + dir).c_str()); }
+    // The editor's preferences file as it stands; empty while there is none.
+    std::string prefsText() const {
+        std::ifstream f(dir + "/velmora/ui.conf");
+        std::stringstream ss;
+        ss << f.rdbuf();
+        return ss.str();
+    }
     PrivateConfig(const PrivateConfig&) = delete;
     PrivateConfig& operator=(const PrivateConfig&) = delete;
 };

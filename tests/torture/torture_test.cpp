@@ -17,15 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "gui/layout.h"
 #include "host/audio.h"
 #include "host/events.h"
 #include "host/host.h"
 #include "host/instance.h"
-#include "host/module.h"
 #include "host/process.h"
 #include "host/streams.h"
-#include "gui/layout.h"
 #include "host/x11.h"
+#include "tests/support/plugin_module.h"
 #include "tests/support/private_config.h"
 #include "tests/support/xserver.h"
 
@@ -458,18 +458,10 @@ private:
     std::vector<std::string> log_;
 };
 
-class Torture : public testing::Test {
+class Torture : public oeqtest::PluginModuleTest {
 protected:
-    static void SetUpTestSuite() {
-        std::string error;
-        module_ = oeqhost::Module::load(OEQ_PLUGIN_PATH, error);
-        ASSERT_TRUE(module_) << error;
-    }
-    static void TearDownTestSuite() { module_.reset(); }
-
     // Seeds first .. first + count - 1, or the one in OEQ_TORTURE_SEED.
     void runSequences(uint64_t first, size_t count, oeqhost::ParentWindow* parent) {
-        ASSERT_TRUE(module_);
         if (const char* one = std::getenv("OEQ_TORTURE_SEED")) {
             first = std::strtoull(one, nullptr, 10);
             count = 1;
@@ -477,7 +469,7 @@ protected:
         for (uint64_t seed = first; seed < first + count; ++seed) {
             std::vector<std::string> log;
             {
-                Sequence s(*module_, parent, seed);
+                Sequence s(module(), parent, seed);
                 s.run(OPS_PER_SEQUENCE);
                 log = s.log();
             }  // the instance is destroyed here, editor and all
@@ -492,9 +484,6 @@ protected:
             }
         }
     }
-
-private:
-    static inline std::unique_ptr<oeqhost::Module> module_;
 };
 
 TEST_F(Torture, HostCallSequences) {

@@ -6,24 +6,26 @@
 #include <string>
 #include <vector>
 
+#include "core/editions.h"
 #include "core/params.h"
 #include "core/shown_value.h"
 
 namespace oeq {
 
-bool paramText(int id, double value, double rangeValue, char* buf, uint32_t size) {
-    if (id < 0 || id >= PARAM_COUNT) return false;
+bool paramText(const Edition& e, int id, double value, double rangeValue, char* buf, uint32_t size) {
+    const int role = e.role(id);
+    if (role < 0) return false;
     if (!buf || size == 0) return true;  // nothing can be written; the id itself is fine
-    const ParamDesc& d = PD[id];
+    const ParamDesc& d = e.params[id];
     const int r = rangeIndex(rangeValue);
     if (d.valueNames) {
         std::snprintf(buf, size, "%s", d.valueNames[switchIndex(value, d.valueCount - 1)]);
-    } else if (id == P_OUTPUT) {
+    } else if (role == P_OUTPUT) {
         std::snprintf(buf, size, "%+.1f dB", value);
-    } else if (isGainParam(id)) {
+    } else if (isGainParam(role)) {
         std::snprintf(buf, size, "%+.1f dB", gainDb(value / 5.0, r));
-    } else if (isMidFreqParam(id)) {
-        const double f = midFreq((id - 4) / 3, value / 10.0);
+    } else if (isMidFreqParam(role)) {
+        const double f = midFreq((role - 4) / 3, value / 10.0);
         if (f >= 1000.0)
             std::snprintf(buf, size, "%.2f kHz", f / 1000.0);
         else
@@ -37,21 +39,28 @@ bool paramText(int id, double value, double rangeValue, char* buf, uint32_t size
 
 namespace {
 
-std::string textAt(int id, double position, double range) {
-    char buf[64];
-    paramText(id, position, range, buf, sizeof buf);
-    return buf;
-}
+// A parameter's texts at any knob position, the store's range switch held.
+struct Texts {
+    const Edition& e;
+    int id;
+    double range;
+    const ParamDesc& desc() const { return e.params[id]; }
+    std::string at(double position) const {
+        char buf[64];
+        paramText(e, id, position, range, buf, sizeof buf);
+        return buf;
+    }
+};
 
 // Knob positions against the value one unit of their texts shows, turned around when the
 // shown value falls as the knob turns up (octaves fall as Q rises), so that it always rises.
 // Every continuous parameter's texts are monotonic in the knob.
 class KnobSearch {
 public:
-    KnobSearch(int id, double range, Shown::Unit unit) : id_(id), range_(range), unit_(unit) {
-        const ParamDesc& d = PD[id];
+    KnobSearch(const Texts& texts, Shown::Unit unit) : t_(texts), unit_(unit) {
+        const ParamDesc& d = t_.desc();
         double atMin = 0, atMax = 0;
-        usable_ = findShown(textAt(id, d.min, range), unit, atMin) && findShown(textAt(id, d.max, range), unit, atMax);
+        usable_ = findShown(t_.at(d.min), unit, atMin) && findShown(t_.at(d.max), unit, atMax);
         sign_ = atMax >= atMin ? 1.0 : -1.0;
     }
     bool usable() const { return usable_; }
@@ -59,12 +68,12 @@ public:
     // NaN when the text does not show the unit; bisection then takes it as out of reach.
     double shown(double position) const {
         double v = std::nan("");
-        findShown(textAt(id_, position, range_), unit_, v);
+        findShown(t_.at(position), unit_, v);
         return sign_ * v;
     }
     // The positions showing the value nearest to `wanted` that the knob reaches.
     void nearest(double wanted, double& from, double& to) const {
-        const ParamDesc& d = PD[id_];
+        const ParamDesc& d = t_.desc();
         const double t = std::fmin(std::fmax(sign_ * wanted, shown(d.min)), shown(d.max));
         const double above = shown(first(t)), below = shown(last(t));
         const double n = above - t <= t - below ? above : below;
@@ -75,7 +84,7 @@ public:
 private:
     // The lowest position showing t or more; the highest must.
     double first(double t) const {
-        double a = PD[id_].min, b = PD[id_].max;
+        double a = t_.desc().min, b = t_.desc().max;
         if (shown(a) >= t) return a;
         for (;;) {
             const double m = a + (b - a) / 2;
@@ -85,7 +94,7 @@ private:
     }
     // The highest position showing t or less; the lowest must.
     double last(double t) const {
-        double a = PD[id_].min, b = PD[id_].max;
+        double a = t_.desc().min, b = t_.desc().max;
         if (shown(b) <= t) return b;
         for (;;) {
             const double m = a + (b - a) / 2;
@@ -94,8 +103,7 @@ private:
         }
     }
 
-    int id_;
-    double range_;
+    const Texts& t_;
     Shown::Unit unit_;
     double sign_ = 1.0;
     bool usable_ = false;
@@ -103,11 +111,11 @@ private:
 
 // The edge between a position showing `text` and one that does not, found from the side
 // that does; the positions showing one text lie together.
-double edgeOf(int id, double range, const std::string& text, double showing, double other) {
+double edgeOf(const Texts& t, const std::string& text, double showing, double other) {
     for (;;) {
         const double m = showing + (other - showing) / 2;
         if (m == showing || m == other) return showing;
-        (textAt(id, m, range) == text ? showing : other) = m;
+        (t.at(m) == text ? showing : other) = m;
     }
 }
 
@@ -136,13 +144,13 @@ std::string trimmed(const char* text) {
 // very text typed, where some do, so that every shown text reads back to itself ("1000 Hz"
 // and "1.00 kHz" both show 1000 Hz, "-0.0 dB" and "+0.0 dB" both 0 dB). False when the
 // parameter shows none of those units.
-bool positionShowing(int id, double range, const std::vector<Shown>& asked, const char* text, double* out) {
-    const KnobSearch first(id, range, asked[0].unit);
+bool positionShowing(const Texts& t, const std::vector<Shown>& asked, const char* text, double* out) {
+    const KnobSearch first(t, asked[0].unit);
     if (!first.usable()) return false;
     double lo, hi;
     first.nearest(asked[0].value, lo, hi);
     if (asked.size() > 1) {
-        const KnobSearch second(id, range, asked[1].unit);
+        const KnobSearch second(t, asked[1].unit);
         double a, b;
         if (second.usable()) {
             second.nearest(asked[1].value, a, b);
@@ -151,17 +159,17 @@ bool positionShowing(int id, double range, const std::vector<Shown>& asked, cons
     }
     const std::string typed = trimmed(text);
     const double mid = lo + (hi - lo) / 2;
-    if (textAt(id, mid, range) != typed) {
+    if (t.at(mid) != typed) {
         for (const double p : {lo, mid, hi}) {
-            if (textAt(id, p, range) != typed) continue;
-            const double a = p == lo ? lo : edgeOf(id, range, typed, p, lo);
-            hi = p == hi ? hi : edgeOf(id, range, typed, p, hi);
+            if (t.at(p) != typed) continue;
+            const double a = p == lo ? lo : edgeOf(t, typed, p, lo);
+            hi = p == hi ? hi : edgeOf(t, typed, p, hi);
             lo = a;
             break;
         }
     }
     // A value at or beyond the end of the knob's travel turns it all the way.
-    const ParamDesc& d = PD[id];
+    const ParamDesc& d = t.desc();
     *out = lo == d.min ? lo : hi == d.max ? hi : tidyPosition(lo, hi);
     return true;
 }
@@ -177,11 +185,11 @@ int choiceShowing(const ParamDesc& d, const Shown& wanted) {
 
 }  // namespace
 
-bool paramParse(int id, const char* text, double rangeValue, double* out) {
-    if (id < 0 || id >= PARAM_COUNT) return false;
+bool paramParse(const Edition& e, int id, const char* text, double rangeValue, double* out) {
+    if (e.role(id) < 0) return false;
     if (!text) text = "";
     double v = 0.0;
-    const ParamDesc& d = PD[id];
+    const ParamDesc& d = e.params[id];
     for (int i = 0; d.valueNames && i < d.valueCount; ++i) {
         if (std::strncmp(text, d.valueNames[i], std::strlen(d.valueNames[i])) == 0) {
             if (out) *out = i;
@@ -196,7 +204,7 @@ bool paramParse(int id, const char* text, double rangeValue, double* out) {
                 if (out) *out = k;
                 return true;
             }
-        } else if (positionShowing(id, rangeValue, asked, text, &v)) {
+        } else if (positionShowing(Texts{e, id, rangeValue}, asked, text, &v)) {
             if (out) *out = v;
             return true;
         }

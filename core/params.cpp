@@ -1,7 +1,9 @@
-// The parameter table, its clamping rule and the groups its texts tell apart.
+// The parameter tables of the editions, the clamping rule and the groups the texts tell apart.
 #include "core/params.h"
 
 #include <cmath>
+
+#include "core/editions.h"
 
 namespace oeq {
 
@@ -11,36 +13,55 @@ const char* const N_ONOFF[2] = {"Off (bypass)", "On"};
 const char* const N_RANGE[3] = {"+/-6 dB", "+/-12 dB", "+/-20 dB"};
 const char* const PARAM_MODULE = "Ostrel EQ";
 
-const ParamDesc PD[PARAM_COUNT] = {
-    {"Low: Gain", -5, 5, 0, nullptr, 0, "low_gain"},
-    {"Low: Frequency", 0, 3, 0, N_LOWF, 4, "low_freq"},
-    {"Mid 1: Gain", -5, 5, 0, nullptr, 0, "mid1_gain"},
-    {"Mid 1: Q", 0, 10, 5, nullptr, 0, "mid1_q"},
-    {"Mid 1: Frequency", 0, 10, 5, nullptr, 0, "mid1_freq"},
-    {"Mid 2: Gain", -5, 5, 0, nullptr, 0, "mid2_gain"},
-    {"Mid 2: Q", 0, 10, 5, nullptr, 0, "mid2_q"},
-    {"Mid 2: Frequency", 0, 10, 5, nullptr, 0, "mid2_freq"},
-    {"Mid 3: Gain", -5, 5, 0, nullptr, 0, "mid3_gain"},
-    {"Mid 3: Q", 0, 10, 5, nullptr, 0, "mid3_q"},
-    {"Mid 3: Frequency", 0, 10, 5, nullptr, 0, "mid3_freq"},
-    {"High: Gain", -5, 5, 0, nullptr, 0, "high_gain"},
-    {"High: Frequency", 0, 3, 0, N_HIF, 4, "high_freq"},
-    {"EQ on", 0, 1, 1, N_ONOFF, 2, "eq_on"},
-    {"Range (unit version)", 0, 2, 1, N_RANGE, 3, "range"},
-    {"Output level (dB)", -24, 24, 0, nullptr, 0, "output"},
+// One control set's band controls, named and symbolled with the set's prefix ("" in the
+// stereo edition). Ids follow the panel from left to right.
+#define OEQ_BAND_SET(NAME, SYMBOL)                                   \
+    {NAME "Low: Gain", -5, 5, 0, nullptr, 0, SYMBOL "low_gain"},     \
+    {NAME "Low: Frequency", 0, 3, 0, N_LOWF, 4, SYMBOL "low_freq"},  \
+    {NAME "Mid 1: Gain", -5, 5, 0, nullptr, 0, SYMBOL "mid1_gain"},  \
+    {NAME "Mid 1: Q", 0, 10, 5, nullptr, 0, SYMBOL "mid1_q"},        \
+    {NAME "Mid 1: Frequency", 0, 10, 5, nullptr, 0, SYMBOL "mid1_freq"}, \
+    {NAME "Mid 2: Gain", -5, 5, 0, nullptr, 0, SYMBOL "mid2_gain"},  \
+    {NAME "Mid 2: Q", 0, 10, 5, nullptr, 0, SYMBOL "mid2_q"},        \
+    {NAME "Mid 2: Frequency", 0, 10, 5, nullptr, 0, SYMBOL "mid2_freq"}, \
+    {NAME "Mid 3: Gain", -5, 5, 0, nullptr, 0, SYMBOL "mid3_gain"},  \
+    {NAME "Mid 3: Q", 0, 10, 5, nullptr, 0, SYMBOL "mid3_q"},        \
+    {NAME "Mid 3: Frequency", 0, 10, 5, nullptr, 0, SYMBOL "mid3_freq"}, \
+    {NAME "High: Gain", -5, 5, 0, nullptr, 0, SYMBOL "high_gain"},   \
+    {NAME "High: Frequency", 0, 3, 0, N_HIF, 4, SYMBOL "high_freq"}
+#define OEQ_EQ_ON(NAME, SYMBOL) {NAME "EQ on", 0, 1, 1, N_ONOFF, 2, SYMBOL "eq_on"}
+#define OEQ_SHARED                                                    \
+    {"Range (unit version)", 0, 2, 1, N_RANGE, 3, "range"},          \
+    {"Output level (dB)", -24, 24, 0, nullptr, 0, "output"}
+
+const ParamDesc PD[PARAM_COUNT] = {OEQ_BAND_SET("", ""), OEQ_EQ_ON("", ""), OEQ_SHARED};
+
+const char* const N_LISTEN_MS[3] = {"Stereo", "Mid only", "Side only"};
+const char* const N_LISTEN_LR[3] = {"Stereo", "Left only", "Right only"};
+
+const ParamDesc PD_MS[MAX_PARAMS] = {
+    OEQ_BAND_SET("M ", "m_"), OEQ_EQ_ON("M ", "m_"), OEQ_SHARED, OEQ_BAND_SET("S ", "s_"), OEQ_EQ_ON("S ", "s_"),
+    {"Listen", 0, 2, 0, N_LISTEN_MS, 3, "listen"},
 };
 
-double clampParam(int id, double value) {
-    const ParamDesc& d = PD[id];
+const ParamDesc PD_LR[MAX_PARAMS] = {
+    OEQ_BAND_SET("L ", "l_"), OEQ_EQ_ON("L ", "l_"), OEQ_SHARED, OEQ_BAND_SET("R ", "r_"), OEQ_EQ_ON("R ", "r_"),
+    {"Listen", 0, 2, 0, N_LISTEN_LR, 3, "listen"},
+};
+
+double clampParam(const Edition& e, int id, double value) {
+    const ParamDesc& d = e.params[id];
     double v = std::fmin(value, d.max);  // fmin keeps max when value is NaN
     if (!(v > d.min)) v = d.min;
     return v;
 }
 
-// Group rules, in the order the texts need them: enumerated, output, gains, then
-// the mid frequencies and the mid Q knobs.
-bool isGainParam(int id) { return !PD[id].valueNames && id != P_OUTPUT && PD[id].min < 0; }
-bool isMidFreqParam(int id) { return id == 4 || id == 7 || id == 10; }
-bool isMidQParam(int id) { return id == 3 || id == 6 || id == 9; }
+// Group rules on a parameter's role, in the order the texts need them: enumerated, output,
+// gains, then the mid frequencies and the mid Q knobs.
+bool isGainParam(int role) {
+    return role >= 0 && role < PARAM_COUNT && !PD[role].valueNames && role != P_OUTPUT && PD[role].min < 0;
+}
+bool isMidFreqParam(int role) { return role == 4 || role == 7 || role == 10; }
+bool isMidQParam(int role) { return role == 3 || role == 6 || role == 9; }
 
 }  // namespace oeq

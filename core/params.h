@@ -1,5 +1,6 @@
-// The sixteen parameters: one table feeds the host's list in every plug-in format, the
-// value texts and their parsing, the editor and the state. Nothing here knows a format.
+// The parameters of every edition: one table per edition feeds the host's list in every
+// plug-in format, the value texts and their parsing, the editor and the state. Nothing here
+// knows a format.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,8 @@
 #include "dsp/setting.h"
 
 namespace oeq {
+
+struct Edition;
 
 struct ParamDesc {
     const char* name;
@@ -19,8 +22,16 @@ struct ParamDesc {
     const char* symbol;  // a stable identifier for formats that name ports (LV2); never changes
 };
 
+// The stereo edition's sixteen parameters; the ids of one control set are these in every
+// edition.
 constexpr int PARAM_COUNT = 16;
 extern const ParamDesc PD[PARAM_COUNT];
+// An edition with two control sets has the first at the stereo ids 0…13 and the second's
+// band controls and EQ on this much higher, then Listen: 31 in all.
+constexpr int SET_STRIDE = 16;
+constexpr int MAX_PARAMS = 31;
+extern const ParamDesc PD_MS[MAX_PARAMS];
+extern const ParamDesc PD_LR[MAX_PARAMS];
 
 // Parameter ids that the code refers to by meaning.
 enum ParamId : int {
@@ -31,46 +42,55 @@ enum ParamId : int {
     P_EQ_ON = 13,
     P_RANGE = 14,
     P_OUTPUT = 15,
+    P_LISTEN = 30,  // editions with two control sets only
 };
+
+// What a parameter does, whatever its edition: the stereo id of the control that does the
+// same, or ROLE_LISTEN.
+constexpr int ROLE_LISTEN = 16;
 
 extern const char* const N_LOWF[4];
 extern const char* const N_HIF[4];
 extern const char* const N_ONOFF[2];
 extern const char* const N_RANGE[3];
+extern const char* const N_LISTEN_MS[3];
+extern const char* const N_LISTEN_LR[3];
 
 extern const char* const PARAM_MODULE;  // the module text every parameter reports
 
 // The one clamping rule of every writer. NaN ends at max: min(NaN, max) is max.
-double clampParam(int id, double value);
+double clampParam(const Edition& e, int id, double value);
 
-bool isGainParam(int id);
-bool isMidFreqParam(int id);
-bool isMidQParam(int id);
+bool isGainParam(int role);
+bool isMidFreqParam(int role);
+bool isMidQParam(int role);
 
 // The value text of a parameter. rangeValue is the store's current range switch, which
-// the gain texts follow. False only for an id outside the table.
-bool paramText(int id, double value, double rangeValue, char* buf, uint32_t size);
+// the gain texts follow. False only for an id outside the edition's table.
+bool paramText(const Edition& e, int id, double value, double rangeValue, char* buf, uint32_t size);
 // Reads a text typed for a parameter: a choice name (or its prefix of the text), a number
 // with a unit the parameter shows ("+3 dB", "1.2 kHz", "Q 1.5", "0.97 oct", in any case) as
 // the knob position that shows it (the nearest the knob reaches), or else a bare number as
 // a knob position, unclamped; a text without a number reads as 0. The gain texts follow
-// rangeValue, as paramText does. False only for an id outside the table.
-bool paramParse(int id, const char* text, double rangeValue, double* out);
+// rangeValue, as paramText does. False only for an id outside the edition's table.
+bool paramParse(const Edition& e, int id, const char* text, double rangeValue, double* out);
 
-// The equalizer setting from the sixteen plain values. Inline so that every caller
-// computes exactly what the processing does.
-inline Setting settingFromValues(const double (&v)[PARAM_COUNT]) {
+// The equalizer setting of one control set (0, or 1 for an edition's second) from an
+// edition's plain values. Inline so that every caller computes exactly what the processing
+// does.
+inline Setting settingFromValues(const double* v, int set = 0) {
     static const int GAIN_IDS[5] = {0, 2, 5, 8, 11};
+    const double* b = v + SET_STRIDE * set;
     Setting s;
-    for (int b = 0; b < 5; ++b) s.gain[b] = v[GAIN_IDS[b]] / 5.0;
+    for (int k = 0; k < 5; ++k) s.gain[k] = b[GAIN_IDS[k]] / 5.0;
     for (int k = 0; k < 3; ++k) {
-        s.q[k] = v[3 + 3 * k] / 10.0;
-        s.freq[k] = v[4 + 3 * k] / 10.0;
+        s.q[k] = b[3 + 3 * k] / 10.0;
+        s.freq[k] = b[4 + 3 * k] / 10.0;
     }
-    s.low = switchIndex(v[P_LOW_FREQ], 3);
-    s.high = switchIndex(v[P_HIGH_FREQ], 3);
-    s.range = rangeIndex(v[P_RANGE]);
-    s.on = v[P_EQ_ON] > 0.5;
+    s.low = switchIndex(b[P_LOW_FREQ], 3);
+    s.high = switchIndex(b[P_HIGH_FREQ], 3);
+    s.range = rangeIndex(v[P_RANGE]);  // one range switch for both sets
+    s.on = b[P_EQ_ON] > 0.5;
     return s;
 }
 

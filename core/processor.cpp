@@ -13,6 +13,7 @@ constexpr float INPUT_SILENCE = 1e-6f;
 constexpr double OUTPUT_SILENCE = 3e-5;
 constexpr double IDLE_SECONDS = 2.0;
 constexpr double GAIN_GLIDE_SECONDS = 0.02;
+constexpr double LISTEN_FADE_SECONDS = 0.02;
 
 // A plain comparison vectorises where std::fmax becomes a library call per sample;
 // a NaN sample is passed over either way.
@@ -69,14 +70,31 @@ void writeSilence(float* const* out32, double* const* out64, uint32_t channels, 
     }
 }
 
-Processor::Processor() {
-    for (int i = 0; i < PARAM_COUNT; ++i) values[i].store(PD[i].def);
+Processor::Processor(const Edition& e) : edition(e) {
+    for (int i = 0; i < MAX_PARAMS; ++i) values[i].store(i < e.paramCount ? e.params[i].def : 0.0);
 }
 
-Setting Processor::target() const {
-    double v[PARAM_COUNT];
-    for (int i = 0; i < PARAM_COUNT; ++i) v[i] = values[i].load();
-    return settingFromValues(v);
+Setting Processor::target(int set) const {
+    double v[MAX_PARAMS];
+    for (int i = 0; i < edition.paramCount; ++i) v[i] = values[i].load();
+    return settingFromValues(v, set < edition.sets ? set : 0);
+}
+
+void Processor::refresh(bool reset) {
+    setting = target(0);
+    secondSetting = edition.sets == 2 ? target(1) : setting;
+    gainTarget = outputGain();
+    silentSamples = 0;
+    if (edition.sets == 2) {
+        // Listen crossfades over the EQ in/out switch's 20 ms; a reset takes it at once.
+        const Decode d = decodeFor(edition.layout, switchIndex(values[P_LISTEN].load(), 2));
+        listen.moveTo(d, reset ? 0 : static_cast<int32_t>(std::lround(LISTEN_FADE_SECONDS * sampleRate)));
+    }
+    if (!reset) return;
+    channels[0].restart(setting);
+    channels[1].restart(secondSetting);
+    gainNow = -1.0;
+    idle.store(false);
 }
 
 double Processor::outputGain() const { return std::pow(10.0, values[P_OUTPUT].load() / 20.0); }
@@ -92,6 +110,7 @@ void Processor::activateProcessing(double rate, uint32_t maxFrames) {
     bufL.assign(frames + WORK_MARGIN, 0.0f);
     bufR.assign(frames + WORK_MARGIN, 0.0f);
     feedInput.assign(frames + WORK_MARGIN, 0.0f);
+    if (edition.layout == Layout::MidSide) feedSide.assign(frames + WORK_MARGIN, 0.0f);
     if (!feed) feed = std::make_unique<SampleRing>(FEED_CAPACITY);
 }
 
@@ -102,22 +121,12 @@ void Processor::process(const BlockIo& io, uint32_t n) {
         writeSilence(io.out32, io.out64, io.outChannels, n);
         return;
     }
-    const bool stereo = io.inChannels > 1 && io.outChannels > 1;
+    // An edition with two control sets always runs both channels: a mono input counts as
+    // both, and a mono output takes the left.
+    const bool stereo = edition.sets == 2 || (io.inChannels > 1 && io.outChannels > 1);
 
-    if (changed.exchange(false)) {
-        setting = target();
-        gainTarget = outputGain();
-        silentSamples = 0;
-    }
-    if (needsReset.exchange(false)) {
-        setting = target();
-        channels[0].restart(setting);
-        channels[1].restart(setting);
-        gainTarget = outputGain();
-        silentSamples = 0;
-        gainNow = -1.0;
-        idle.store(false);
-    }
+    if (changed.exchange(false)) refresh(false);
+    if (needsReset.exchange(false)) refresh(true);
 
     // One flag test when nobody looks; the rings exist from the first activation on.
     const bool feeding = feedAnalyser.load(std::memory_order_relaxed) && feed;
@@ -161,6 +170,25 @@ void Processor::idleBlock(const BlockIo& io, uint32_t n, bool feeding) {
     for (uint32_t done = 0; done < n; done += chunk) feed->write(zeros, zeros, nullptr, std::min(chunk, n - done));
 }
 
+void Processor::feedChunk(uint32_t n, bool stereo) {
+    const float* l = bufL.data();
+    const float* r = bufR.data();
+    if (edition.sets == 1) {
+        feed->write(feedInput.data(), l, stereo ? r : nullptr, n);
+    } else if (edition.layout == Layout::LeftRight) {
+        feed->write(l, r, nullptr, n);
+    } else {
+        // The output's mid and side, whatever Listen lets through.
+        float* mid = feedInput.data();
+        float* side = feedSide.data();
+        for (uint32_t i = 0; i < n; ++i) {
+            mid[i] = 0.5f * (l[i] + r[i]);
+            side[i] = 0.5f * (l[i] - r[i]);
+        }
+        feed->write(mid, side, nullptr, n);
+    }
+}
+
 void Processor::processChunk(const BlockIo& io, uint32_t offset, uint32_t n, bool stereo, bool feeding,
                              float& inPeak, float& outPeak, double& seconds) {
     float* l = bufL.data();
@@ -174,23 +202,31 @@ void Processor::processChunk(const BlockIo& io, uint32_t offset, uint32_t n, boo
         std::fill(r, r + n, 0.0f);
     }
 
+    const bool twoSets = edition.sets == 2;
     float* before = feedInput.data();
-    if (feeding) {
+    if (feeding && !twoSets) {
         if (stereo)
             for (uint32_t i = 0; i < n; ++i) before[i] = 0.5f * (l[i] + r[i]);
         else
             std::copy(l, l + n, before);
     }
+    if (edition.layout == Layout::MidSide)
+        for (uint32_t i = 0; i < n; ++i) {
+            const float a = l[i], b = r[i];
+            l[i] = 0.5f * (a + b);
+            r[i] = 0.5f * (a - b);
+        }
 
     const auto t0 = std::chrono::steady_clock::now();
     // The pair runs side by side in vector lanes, and while both channels are in step
-    // (restarted together, always fed together) every redesign serves both.
+    // (restarted together, always fed together, one setting) every redesign serves both.
     if (stereo)
-        Channel::processStereo(channels[0], channels[1], l, r, static_cast<int>(n), setting);
+        Channel::processPair(channels[0], channels[1], l, r, static_cast<int>(n), setting, secondSetting);
     else
         channels[0].process(l, static_cast<int>(n), setting);
     const auto t1 = std::chrono::steady_clock::now();
     seconds += std::chrono::duration<double>(t1 - t0).count();
+    if (twoSets) listen.apply(l, r, n);
 
     if (gainNow < 0.0) gainNow = gainTarget;
     const double a = std::exp(-1.0 / (GAIN_GLIDE_SECONDS * sampleRate));
@@ -207,7 +243,7 @@ void Processor::processChunk(const BlockIo& io, uint32_t offset, uint32_t n, boo
     }
     gainNow = g;
     outPeak = peak;
-    if (feeding) feed->write(before, l, stereo ? r : nullptr, n);
+    if (feeding) feedChunk(n, stereo);
 
     // A mono block feeds every output channel from the left; so do channels past 2.
     for (uint32_t c = 0; c < io.outChannels; ++c) {

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/editions.h"
+#include "core/listen.h"
 #include "core/params.h"
 #include "core/ring.h"
 #include "dsp/channel.h"
@@ -44,9 +46,11 @@ constexpr size_t FEED_CAPACITY = size_t(1) << 16;
 constexpr size_t MAX_PREALLOCATED_FRAMES = size_t(1) << 22;
 
 struct Processor {
+    // What the instance is: its parameters and how its two channels meet its control sets.
+    const Edition& edition;
     double sampleRate = 48000.0;
     Channel channels[2];
-    std::atomic<double> values[PARAM_COUNT];
+    std::atomic<double> values[MAX_PARAMS];
     std::atomic<bool> changed{true};
     std::atomic<bool> needsReset{true};
     std::atomic<bool> active{false};
@@ -56,22 +60,27 @@ struct Processor {
     double gainNow = -1.0;  // negative: the next block starts at the target, no glide
     int64_t silentSamples = 0;
     std::atomic<bool> idle{false};
-    Setting setting;
+    Setting setting;        // the first (or only) control set's
+    Setting secondSetting;  // an edition's second control set's
+    ListenFade listen;      // editions with two control sets
 
-    // The analyser's feed: while `feedAnalyser` is set, every processed block leaves its
-    // input (after the copy) and its output (after the level) in this ring, as the mean of
-    // the pair in stereo. Made at activation and kept for the instance's life, so the audio
-    // thread never meets a ring that is going away. `feedInput` keeps the block's input
-    // while the channels overwrite the work buffers; it is as long as they are.
+    // The analyser's feed: while `feedAnalyser` is set, every processed block leaves pairs in
+    // this ring. An edition with one control set leaves its input (after the copy) and its
+    // output (after the level), as the mean of the pair in stereo; one with two leaves its
+    // output's two halves, mid and side or left and right. Made at activation and kept for
+    // the instance's life, so the audio thread never meets a ring that is going away.
+    // `feedInput` keeps the block's input while the channels overwrite the work buffers (or
+    // the output's mid); it is as long as they are.
     std::atomic<bool> feedAnalyser{false};
     std::unique_ptr<SampleRing> feed;
     std::vector<float> feedInput;
+    std::vector<float> feedSide;  // the output's side, for the M/S edition's feed
 
     // Every parameter at its default.
-    Processor();
+    explicit Processor(const Edition& e = STEREO_EDITION);
 
-    // The equalizer setting from the store, each parameter read once.
-    Setting target() const;
+    // The equalizer setting of a control set from the store, each parameter read once.
+    Setting target(int set = 0) const;
     // The processing half of activation: rate, channels and work buffers for blocks of up
     // to maxFrames (and never fewer than MIN_CHUNK_FRAMES). Main thread.
     void activateProcessing(double rate, uint32_t maxFrames);
@@ -95,6 +104,10 @@ private:
                       float& outPeak, double& seconds);
     // Silence out while idle; the analyser sees it too, so it falls to its floor.
     void idleBlock(const BlockIo& io, uint32_t n, bool feeding);
+    // The setting (and Listen's matrix) from the store; a reset restarts the channels there.
+    void refresh(bool reset);
+    // The chunk's pairs into the analyser's ring; l and r hold the output.
+    void feedChunk(uint32_t n, bool stereo);
 };
 
 }  // namespace oeq

@@ -39,10 +39,10 @@ bool store(std::atomic<double>& slot, double v) {
 
 }  // namespace
 
-size_t formatState(const std::atomic<double>* values, char* buf, size_t size) {
+size_t formatState(const Edition& e, const std::atomic<double>* values, char* buf, size_t size) {
     CNumbers c;
     size_t len = 0;
-    for (int id = 0; id < PARAM_COUNT && len < size; ++id) {
+    for (int id = 0; id < e.paramCount && len < size; ++id) {
         // %.17g round-trips every double exactly.
         const int w = std::snprintf(buf + len, size - len, "%d=%.17g\n", id, values[id].load());
         if (w < 0) break;
@@ -51,10 +51,11 @@ size_t formatState(const std::atomic<double>* values, char* buf, size_t size) {
     return len < size ? len : size - 1;
 }
 
-bool parseState(const char* text, size_t len, std::atomic<double>* values) {
+bool parseState(const Edition& e, const char* text, size_t len, std::atomic<double>* values) {
     CNumbers c;
-    bool seen[PARAM_COUNT] = {};
-    double parsed[PARAM_COUNT];
+    bool seen[MAX_PARAMS] = {};
+    double parsed[MAX_PARAMS];
+    bool oneSet = true;
     std::string line;
     size_t pos = 0;
     while (pos < len) {
@@ -70,12 +71,20 @@ bool parseState(const char* text, size_t len, std::atomic<double>* values) {
         line[eq] = '\0';
         const long key = std::strtol(line.c_str(), nullptr, 10);
         const double v = std::strtod(line.c_str() + eq + 1, nullptr);
-        if (key < 0 || key >= PARAM_COUNT || !std::isfinite(v)) continue;
-        parsed[key] = clampParam(static_cast<int>(key), v);
+        if (key < 0 || key >= e.paramCount || !std::isfinite(v)) continue;
+        parsed[key] = clampParam(e, static_cast<int>(key), v);
         seen[key] = true;
+        oneSet = oneSet && key < PARAM_COUNT;
+    }
+    if (e.sets == 2 && oneSet) {
+        // A setting of one control set: the second set starts as a copy of the first.
+        for (int role = 0; role <= P_EQ_ON; ++role) {
+            seen[role + SET_STRIDE] = seen[role];
+            parsed[role + SET_STRIDE] = parsed[role];
+        }
     }
     bool changed = false;
-    for (int id = 0; id < PARAM_COUNT; ++id) changed |= store(values[id], seen[id] ? parsed[id] : PD[id].def);
+    for (int id = 0; id < e.paramCount; ++id) changed |= store(values[id], seen[id] ? parsed[id] : e.params[id].def);
     return changed;
 }
 

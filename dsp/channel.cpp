@@ -349,13 +349,25 @@ void recoverFromOverflow(Channel& c, float* buf, int n) {
 // Where a lone channel's silent second lane reads from and writes to.
 constexpr double SILENCE[CHUNK] = {};
 
-// One block of one channel (count 1) or of a stereo pair prepared at the same rate
-// (count 2), the pair's samples side by side in the chain's two lanes.
-void runBlock(Channel* const* ch, float* const* buf, int count, int n, const Setting& s) {
+// Two settings that ask the same of a channel.
+bool sameSetting(const Setting& a, const Setting& b) {
+    for (int i = 0; i < 5; ++i)
+        if (!(a.gain[i] == b.gain[i])) return false;
+    for (int i = 0; i < 3; ++i)
+        if (!(a.q[i] == b.q[i] && a.freq[i] == b.freq[i])) return false;
+    return a.low == b.low && a.high == b.high && a.range == b.range && a.on == b.on;
+}
+
+// One block of one channel (count 1) or of a pair prepared at the same rate (count 2), the
+// pair's samples side by side in the chain's two lanes, each channel towards its own setting.
+void runBlock(Channel* const* ch, float* const* buf, int count, int n, const Setting* const* s) {
     for (int c = 0; c < count; ++c) {
-        if (!ch[c]->ready) initialise(*ch[c], s);
+        if (!ch[c]->ready) initialise(*ch[c], *s[c]);
     }
-    const Block k = blockFor(*ch[0], s);
+    const bool oneSetting = count == 1 || s[0] == s[1] || sameSetting(*s[0], *s[1]);
+    Block blocks[2];
+    blocks[0] = blockFor(*ch[0], *s[0]);
+    blocks[1] = oneSetting ? blocks[0] : blockFor(*ch[1], *s[1]);
     if (n <= 0) return;
 
     const kernel::Table& K = kernel::active();
@@ -364,8 +376,9 @@ void runBlock(Channel* const* ch, float* const* buf, int count, int n, const Set
     const int factor = ch[0]->factor;
 
     // In step, one control path drives both lanes and the right channel takes its result
-    // at the end; apart (after mono blocks, say), each lane follows its own channel.
-    const bool lockstep = count == 2 && sameControl(*ch[0], *ch[1]);
+    // at the end; apart (after mono blocks, say, or with settings of their own), each lane
+    // follows its own channel.
+    const bool lockstep = count == 2 && oneSetting && sameControl(*ch[0], *ch[1]);
     const int controls = count == 2 && !lockstep ? 2 : 1;
 
     kernel::ChainCoefs coefs;
@@ -421,6 +434,7 @@ void runBlock(Channel* const* ch, float* const* buf, int count, int n, const Set
             bool stepped[2] = {false, false};
             for (int i = 0; i < controls; ++i) {
                 Channel& C = *ch[i];
+                const Block& k = blocks[i];
                 if (atRest(C, k)) continue;
                 stepped[i] = true;
                 if (const unsigned changed = controlStep(C, k)) {
@@ -430,7 +444,7 @@ void runBlock(Channel* const* ch, float* const* buf, int count, int n, const Set
                 run = std::min(run, C.xfadeDir != 0 ? 1 : C.countdown + 1);
             }
             for (int i = 0; i < controls; ++i)
-                ch[i]->countdown = countedDown(ch[i]->countdown, stepped[i] ? run - 1 : run, k.period);
+                ch[i]->countdown = countedDown(ch[i]->countdown, stepped[i] ? run - 1 : run, blocks[i].period);
             xf[0] = ch[0]->xfade;
             xf[1] = ch[controls - 1]->xfade;
             K.chain(state, coefs, xf, io, j, run, factor);
@@ -447,9 +461,9 @@ void runBlock(Channel* const* ch, float* const* buf, int count, int n, const Set
                 K.evenFir(taps, C.down + C.downPos + 65 - N, N, 1.0, wet);
                 const double* odd = C.downOdd + C.downPos + 96 - N;
                 for (int j = 0; j < N; ++j) wet[j] += centre * odd[j];
-                finish(C, buf[c] + done, N, wet, k);
+                finish(C, buf[c] + done, N, wet, blocks[c]);
             } else {
-                finish(C, buf[c] + done, N, first[c], k);
+                finish(C, buf[c] + done, N, first[c], blocks[c]);
             }
         }
     }
@@ -492,18 +506,24 @@ void Channel::restart(const Setting& s) {
 void Channel::process(float* buf, int n, const Setting& s) {
     Channel* ch[1] = {this};
     float* b[1] = {buf};
-    runBlock(ch, b, 1, n, s);
+    const Setting* settings[1] = {&s};
+    runBlock(ch, b, 1, n, settings);
+}
+
+void Channel::processPair(Channel& a, Channel& b, float* x, float* y, int n, const Setting& sa, const Setting& sb) {
+    if (&a == &b || a.fs != b.fs || a.factor != b.factor || a.fsInternal != b.fsInternal) {
+        a.process(x, n, sa);
+        b.process(y, n, sb);
+        return;
+    }
+    Channel* ch[2] = {&a, &b};
+    float* bufs[2] = {x, y};
+    const Setting* settings[2] = {&sa, &sb};
+    runBlock(ch, bufs, 2, n, settings);
 }
 
 void Channel::processStereo(Channel& left, Channel& right, float* l, float* r, int n, const Setting& s) {
-    if (&left == &right || left.fs != right.fs || left.factor != right.factor || left.fsInternal != right.fsInternal) {
-        left.process(l, n, s);
-        right.process(r, n, s);
-        return;
-    }
-    Channel* ch[2] = {&left, &right};
-    float* b[2] = {l, r};
-    runBlock(ch, b, 2, n, s);
+    processPair(left, right, l, r, n, s, s);
 }
 
 }  // namespace oeq

@@ -87,6 +87,10 @@ struct Channel {
     // with the pair in vector lanes. Channels prepared at different rates are run one
     // after the other.
     static void processStereo(Channel& left, Channel& right, float* l, float* r, int n, const Setting& s);
+    // A pair that need not share a setting (the two halves of an M/S or L/R edition), each
+    // exactly as process() would run it with its own; while the settings are equal and the
+    // channels in step, it costs what processStereo costs.
+    static void processPair(Channel& a, Channel& b, float* x, float* y, int n, const Setting& sa, const Setting& sb);
 
     // Host samples of delay: the oversampler's, also applied to the dry path.
     int latency() const { return factor == 2 ? OVERSAMPLER_LATENCY : 0; }

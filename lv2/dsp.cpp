@@ -111,7 +111,7 @@ void deactivate(LV2_Handle h) { static_cast<Instance*>(h)->core.active.store(fal
 void readControls(Instance& self) {
     for (int id = 0; id < oeq::PARAM_COUNT; ++id) {
         if (!self.control[id]) continue;
-        const double v = oeq::clampParam(id, *self.control[id]);
+        const double v = oeq::clampParam(oeq::STEREO_EDITION, id, *self.control[id]);
         if (v != self.core.values[id].load()) {
             self.core.values[id].store(v);
             self.core.changed.store(true);

@@ -70,7 +70,7 @@ UiEditor::UiEditor(LV2UI_Write_Function write, LV2UI_Controller controller, cons
 // host's echo of a write is no change.
 void UiEditor::setParam(int id, double value) {
     if (id < 0 || id >= oeq::PARAM_COUNT) return;
-    const double v = static_cast<float>(oeq::clampParam(id, value));
+    const double v = static_cast<float>(oeq::clampParam(oeq::STEREO_EDITION, id, value));
     if (v == values_[id]) return;
     values_[id] = v;
     oeqgui::Gestures(gestureOpen_, link_).change(id, v);
@@ -85,7 +85,7 @@ void UiEditor::portEvent(uint32_t port, uint32_t size, uint32_t format, const vo
     float f;
     std::memcpy(&f, buffer, sizeof f);
     if (port < oeq::PARAM_COUNT) {
-        values_[port] = static_cast<float>(oeq::clampParam(static_cast<int>(port), f));
+        values_[port] = static_cast<float>(oeq::clampParam(oeq::STEREO_EDITION, static_cast<int>(port), f));
         return;
     }
     if (!std::isfinite(f)) return;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/editions.h"
 #include "core/params.h"
 #include "gui/edit_link.h"
 #include "gui/gui.h"

@@ -9,14 +9,15 @@ inline Plugin* self(const clap_plugin_t* plugin) {
     return plugin ? static_cast<Plugin*>(plugin->plugin_data) : nullptr;
 }
 
-// Host parameter events into the store: core space, value events, ids 0…15, clamped.
+// Host parameter events into the store: core space, value events, the edition's ids, clamped.
 void applyParamEvents(Plugin& p, const clap_input_events_t* in);
 // The editor queue into output events, in order; discarded when there is no list.
 void drainGuiEvents(Plugin& p, const clap_output_events_t* out);
 // Silence into every output channel of the call.
 void zeroOut(const clap_process_t* process);
 
-extern const clap_plugin_descriptor_t DESC;
+// One per edition CLAP offers, in the order of oeq::CLAP_EDITIONS.
+extern const clap_plugin_descriptor_t DESCRIPTORS[];
 extern const clap_plugin_audio_ports_t EXT_PORTS;
 extern const clap_plugin_configurable_audio_ports_t EXT_CAP;
 extern const clap_plugin_state_t EXT_STATE;

@@ -27,8 +27,8 @@ void requestFlush(const Plugin& p) {
 }
 
 void editorSetParam(Plugin& p, int id, double value) {
-    if (id < 0 || id >= oeq::PARAM_COUNT) return;
-    const double v = oeq::clampParam(id, value);
+    if (id < 0 || id >= p.core.edition.paramCount) return;
+    const double v = oeq::clampParam(p.core.edition, id, value);
     if (v == p.core.values[id].load()) return;
     p.core.values[id].store(v);
     p.core.changed.store(true);

@@ -1,6 +1,7 @@
-// The library's only export, its factory and the one descriptor.
+// The library's only export, its factory and the descriptors of the editions it offers.
 #include <cstring>
 
+#include "core/editions.h"
 #include "core/identity.h"
 #include "plugin/boundary.h"
 
@@ -8,14 +9,22 @@ namespace {
 
 const char* const FEATURES[] = {CLAP_PLUGIN_FEATURE_AUDIO_EFFECT, CLAP_PLUGIN_FEATURE_EQUALIZER,
                                 CLAP_PLUGIN_FEATURE_STEREO, nullptr};
+// Hosts group plug-ins by these; the two-set editions are bought for mastering.
+const char* const TWO_SET_FEATURES[] = {CLAP_PLUGIN_FEATURE_AUDIO_EFFECT, CLAP_PLUGIN_FEATURE_EQUALIZER,
+                                        CLAP_PLUGIN_FEATURE_STEREO, CLAP_PLUGIN_FEATURE_MASTERING, nullptr};
+
+clap_plugin_descriptor_t describe(const oeq::Edition& e) {
+    return {CLAP_VERSION_INIT, e.clapId, e.name, OEQ_VENDOR, "", "", "", OEQ_VERSION, e.description,
+            e.sets == 2 ? TWO_SET_FEATURES : FEATURES};
+}
 
 bool entry_init(const char*) { return true; }
 void entry_deinit() {}
 
-uint32_t fac_count(const clap_plugin_factory_t*) { return 1; }
+uint32_t fac_count(const clap_plugin_factory_t*) { return oeq::CLAP_EDITION_COUNT; }
 
 const clap_plugin_descriptor_t* fac_desc(const clap_plugin_factory_t*, uint32_t index) {
-    return index == 0 ? &DESC : nullptr;
+    return index < oeq::CLAP_EDITION_COUNT ? &DESCRIPTORS[index] : nullptr;
 }
 
 const clap_plugin_factory_t FACTORY = {fac_count, fac_desc, create};
@@ -26,18 +35,9 @@ const void* entry_factory(const char* id) {
 
 }  // namespace
 
-const clap_plugin_descriptor_t DESC = {
-    CLAP_VERSION_INIT,
-    "net.velmora.ostrel-eq",
-    OEQ_NAME,
-    OEQ_VENDOR,
-    "",
-    "",
-    "",
-    OEQ_VERSION,
-    OEQ_DESCRIPTION,
-    FEATURES,
-};
+// In the order of oeq::CLAP_EDITIONS: the stereo edition first, as it always was.
+const clap_plugin_descriptor_t DESCRIPTORS[oeq::CLAP_EDITION_COUNT] = {
+    describe(oeq::STEREO_EDITION), describe(oeq::MS_EDITION), describe(oeq::LR_EDITION)};
 
 extern "C" CLAP_EXPORT const clap_plugin_entry_t clap_entry = {CLAP_VERSION_INIT, entry_init, entry_deinit,
                                                                entry_factory};

@@ -50,7 +50,7 @@ void teardown(Plugin& p) {
 
 oeqgui::Gui* makeEditor(Plugin* p) {
     auto* g = new oeqgui::Gui;
-    g->getParam = [p](int id) { return id >= 0 && id < oeq::PARAM_COUNT ? p->core.values[id].load() : 0.0; };
+    g->getParam = [p](int id) { return id >= 0 && id < p->core.edition.paramCount ? p->core.values[id].load() : 0.0; };
     g->setParam = [p](int id, double v) { editorSetParam(*p, id, v); };
     g->statusText = [p] { return p->status; };
     g->gesture = [p](int id, bool begin) { editorGesture(*p, id, begin); };

@@ -76,15 +76,18 @@ const void* pl_ext(const clap_plugin_t*, const char* id) {
 }  // namespace
 
 const clap_plugin_t* create(const clap_plugin_factory_t*, const clap_host_t* host, const char* pluginId) {
-    if (!pluginId || std::strcmp(pluginId, DESC.id) != 0) return nullptr;
+    if (!pluginId) return nullptr;
+    int k = 0;
+    while (k < oeq::CLAP_EDITION_COUNT && std::strcmp(pluginId, DESCRIPTORS[k].id) != 0) ++k;
+    if (k == oeq::CLAP_EDITION_COUNT) return nullptr;
     Plugin* p = nullptr;
     try {
-        p = new Plugin;
+        p = new Plugin(*oeq::CLAP_EDITIONS[k]);
     } catch (...) {
         return nullptr;  // no memory for the instance or its delay lines
     }
     p->host = host;
-    p->clap = {&DESC, p, pl_init, pl_destroy, pl_activate, pl_deactivate, pl_start, pl_stop, pl_reset,
+    p->clap = {&DESCRIPTORS[k], p, pl_init, pl_destroy, pl_activate, pl_deactivate, pl_start, pl_stop, pl_reset,
                pl_process, pl_ext, pl_main};
     return &p->clap;
 }

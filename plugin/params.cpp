@@ -1,5 +1,4 @@
-// The clap.params table.
-
+// The clap.params table over the edition's parameter table.
 #include <cstdio>
 #include <cstring>
 
@@ -8,11 +7,15 @@
 
 namespace {
 
-uint32_t par_count(const clap_plugin_t*) { return oeq::PARAM_COUNT; }
+// The edition's parameter count; 0 without an instance.
+uint32_t countOf(const Plugin* p) { return p ? static_cast<uint32_t>(p->core.edition.paramCount) : 0; }
 
-bool par_info(const clap_plugin_t*, uint32_t index, clap_param_info_t* info) {
-    if (index >= oeq::PARAM_COUNT || !info) return false;
-    const oeq::ParamDesc& d = oeq::PD[index];
+uint32_t par_count(const clap_plugin_t* plugin) { return countOf(self(plugin)); }
+
+bool par_info(const clap_plugin_t* plugin, uint32_t index, clap_param_info_t* info) {
+    const Plugin* p = self(plugin);
+    if (index >= countOf(p) || !info) return false;
+    const oeq::ParamDesc& d = p->core.edition.params[index];
     std::memset(info, 0, sizeof *info);
     info->id = index;
     info->flags = d.valueNames ? (CLAP_PARAM_IS_STEPPED | CLAP_PARAM_IS_AUTOMATABLE | CLAP_PARAM_IS_ENUM)
@@ -27,27 +30,24 @@ bool par_info(const clap_plugin_t*, uint32_t index, clap_param_info_t* info) {
 }
 
 bool par_value(const clap_plugin_t* plugin, clap_id id, double* out) {
-    if (id >= oeq::PARAM_COUNT) return false;
     Plugin* p = self(plugin);
-    if (!p || !out) return false;
+    if (id >= countOf(p) || !out) return false;
     *out = p->core.values[id].load();
     return true;
 }
 
 bool par_v2t(const clap_plugin_t* plugin, clap_id id, double value, char* buf, uint32_t size) {
-    if (id >= oeq::PARAM_COUNT) return false;
     Plugin* p = self(plugin);
-    if (!p) return false;
+    if (id >= countOf(p)) return false;
     // The gain texts follow the range switch in the store, never the value formatted.
-    return oeq::paramText(static_cast<int>(id), value, p->core.values[oeq::P_RANGE].load(), buf, size);
+    return oeq::paramText(p->core.edition, static_cast<int>(id), value, p->core.values[oeq::P_RANGE].load(), buf, size);
 }
 
 bool par_t2v(const clap_plugin_t* plugin, clap_id id, const char* text, double* out) {
-    if (id >= oeq::PARAM_COUNT) return false;
     Plugin* p = self(plugin);
-    if (!p) return false;
+    if (id >= countOf(p)) return false;
     // A typed gain in dB means what the gain texts show, which follows the store's range.
-    return oeq::paramParse(static_cast<int>(id), text, p->core.values[oeq::P_RANGE].load(), out);
+    return oeq::paramParse(p->core.edition, static_cast<int>(id), text, p->core.values[oeq::P_RANGE].load(), out);
 }
 
 void par_flush(const clap_plugin_t* plugin, const clap_input_events_t* in, const clap_output_events_t* out) {

@@ -17,6 +17,8 @@ class Gui;
 struct _XDisplay;
 
 struct Plugin {
+    explicit Plugin(const oeq::Edition& edition) : core(edition) {}
+
     // One editor action waiting for the host.
     struct GuiEv {
         int32_t id;

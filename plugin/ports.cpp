@@ -1,4 +1,5 @@
-// One main audio port each way; the host may switch either between mono and stereo.
+// One main audio port each way; the host may switch either between mono and stereo in the
+// stereo edition.
 #include <cstdio>
 #include <cstring>
 
@@ -22,22 +23,25 @@ bool ap_get(const clap_plugin_t* plugin, uint32_t index, bool isInput, clap_audi
     return true;
 }
 
-bool validRequest(const clap_audio_port_configuration_request_t& r) {
+// An edition with two control sets needs both channels: it has no mono form.
+bool validRequest(const Plugin& p, const clap_audio_port_configuration_request_t& r) {
     if (r.port_index != 0) return false;
-    if (r.channel_count == 1) return !r.port_type || std::strcmp(r.port_type, CLAP_PORT_MONO) == 0;
+    if (r.channel_count == 1)
+        return p.core.edition.sets == 1 && (!r.port_type || std::strcmp(r.port_type, CLAP_PORT_MONO) == 0);
     if (r.channel_count == 2) return !r.port_type || std::strcmp(r.port_type, CLAP_PORT_STEREO) == 0;
     return false;
 }
 
-bool allValid(const clap_audio_port_configuration_request_t* requests, uint32_t count) {
+bool allValid(const Plugin& p, const clap_audio_port_configuration_request_t* requests, uint32_t count) {
     if (count > 0 && !requests) return false;
     for (uint32_t i = 0; i < count; ++i)
-        if (!validRequest(requests[i])) return false;
+        if (!validRequest(p, requests[i])) return false;
     return true;
 }
 
-bool cap_can(const clap_plugin_t*, const clap_audio_port_configuration_request_t* requests, uint32_t count) {
-    return allValid(requests, count);
+bool cap_can(const clap_plugin_t* plugin, const clap_audio_port_configuration_request_t* requests, uint32_t count) {
+    const Plugin* p = self(plugin);
+    return p && allValid(*p, requests, count);
 }
 
 // All or nothing: every request is checked before the first is applied.
@@ -46,7 +50,7 @@ bool cap_apply(const clap_plugin_t* plugin, const clap_audio_port_configuration_
     Plugin* p = self(plugin);
     if (!p) return false;
     if (count == 0) return true;
-    if (!allValid(requests, count)) return false;
+    if (!allValid(*p, requests, count)) return false;
     for (uint32_t i = 0; i < count; ++i)
         (requests[i].is_input ? p->inChannels : p->outChannels).store(static_cast<int32_t>(requests[i].channel_count));
     return true;

@@ -36,9 +36,9 @@ void applyParamEvents(Plugin& p, const clap_input_events_t* in) {
         // A value event shorter than its struct cannot be read safely.
         if (h->size < sizeof(clap_event_param_value_t)) continue;
         const auto* ev = reinterpret_cast<const clap_event_param_value_t*>(h);
-        if (ev->param_id >= oeq::PARAM_COUNT) continue;
+        if (ev->param_id >= static_cast<clap_id>(p.core.edition.paramCount)) continue;
         // Not sample-accurate: the last value in the list holds for the whole block.
-        p.core.values[ev->param_id].store(oeq::clampParam(static_cast<int>(ev->param_id), ev->value));
+        p.core.values[ev->param_id].store(oeq::clampParam(p.core.edition, static_cast<int>(ev->param_id), ev->value));
         p.core.changed.store(true);
     }
 }

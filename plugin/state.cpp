@@ -20,7 +20,7 @@ bool st_save(const clap_plugin_t* plugin, const clap_ostream_t* stream) {
     if (!p || !stream || !stream->write) return false;
     try {
         char buf[oeq::STATE_BUFFER];
-        const size_t len = oeq::formatState(p->core.values, buf, sizeof buf);
+        const size_t len = oeq::formatState(p->core.edition, p->core.values, buf, sizeof buf);
         size_t done = 0;
         while (done < len) {
             const int64_t w = stream->write(stream, buf + done, len - done);
@@ -48,7 +48,7 @@ bool st_load(const clap_plugin_t* plugin, const clap_istream_t* stream) {
             text.append(chunk, static_cast<size_t>(r) < sizeof chunk ? static_cast<size_t>(r) : sizeof chunk);
             if (text.size() > oeq::STATE_MAX_BYTES) return false;  // refused whole; the store is untouched
         }
-        const bool changed = oeq::parseState(text.data(), text.size(), p->core.values);
+        const bool changed = oeq::parseState(p->core.edition, text.data(), text.size(), p->core.values);
         p->core.changed.store(true);
         if (changed) rescanValues(*p);
         return true;

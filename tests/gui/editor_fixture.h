@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/editions.h"
 #include "core/params.h"
 #include "gui/gui.h"
 
@@ -26,7 +27,7 @@ struct EditorFixture {
         gui.height = width * 990 / 2000;
         gui.getParam = [this](int id) { return values[id]; };
         gui.setParam = [this](int id, double v) {
-            values[id] = oeq::clampParam(id, v);
+            values[id] = oeq::clampParam(oeq::STEREO_EDITION, id, v);
             calls.push_back({"set", id, values[id]});
         };
         gui.gesture = [this](int id, bool begin) { calls.push_back({begin ? "begin" : "end", id, 0.0}); };

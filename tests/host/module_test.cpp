@@ -55,9 +55,9 @@ TEST(Module, DrivesTheBuiltPlugin) {
     auto module = Module::load(OEQ_PLUGIN_PATH, error);
     ASSERT_NE(module, nullptr) << error;
     ASSERT_NE(module->factory(), nullptr);
-    ASSERT_EQ(module->pluginCount(), 1u);
+    ASSERT_EQ(module->pluginCount(), 3u);
     ASSERT_NE(module->descriptor(0), nullptr);
-    EXPECT_EQ(module->descriptor(1), nullptr);
+    EXPECT_EQ(module->descriptor(3), nullptr);
 
     Host host;
     Instance inst(*module, host);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "fixture.h"
 
@@ -27,8 +28,8 @@ TEST_F(Boundary, EntryAndFactory) {
 
     const clap_plugin_factory_t* f = module().factory();
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->get_plugin_count(f), 1u);
-    EXPECT_EQ(f->get_plugin_descriptor(f, 1), nullptr);
+    EXPECT_EQ(f->get_plugin_count(f), 3u);
+    EXPECT_EQ(f->get_plugin_descriptor(f, 3), nullptr);
     EXPECT_EQ(f->get_plugin_descriptor(f, 0xffffffffu), nullptr);
     EXPECT_EQ(f->create_plugin(f, host.clap(), "net.velmora.ostrel-eq2"), nullptr);
     EXPECT_EQ(f->create_plugin(f, host.clap(), "net.velmora.ostrel"), nullptr);
@@ -61,6 +62,39 @@ TEST_F(Boundary, Descriptor) {
     EXPECT_STREQ(d->features[1], "equalizer");
     EXPECT_STREQ(d->features[2], "stereo");
     EXPECT_EQ(d->features[3], nullptr);
+}
+
+// After the stereo plug-in, the factory offers the M/S and the L/R editions, which hosts file
+// under mastering too; each creates an instance of its own kind.
+TEST_F(Boundary, TwoSetEditionDescriptors) {
+    struct Row {
+        uint32_t index;
+        const char* id;
+        const char* name;
+        uint32_t params;
+    };
+    const Row rows[] = {
+        {1, "net.velmora.ostrel-eq.ms", "Ostrel EQ M/S (after Brennar QB418)", 31},
+        {2, "net.velmora.ostrel-eq.lr", "Ostrel EQ L/R (after Brennar QB418)", 31},
+    };
+    const clap_plugin_factory_t* f = module().factory();
+    for (const Row& r : rows) {
+        const clap_plugin_descriptor_t* d = f->get_plugin_descriptor(f, r.index);
+        ASSERT_NE(d, nullptr);
+        EXPECT_STREQ(d->id, r.id);
+        EXPECT_STREQ(d->name, r.name);
+        EXPECT_STREQ(d->vendor, "velmora");
+        EXPECT_STREQ(d->version, "1.7");
+        EXPECT_STREQ(d->url, "");
+        EXPECT_NE(std::string(d->description).find("mastering EQ"), std::string::npos);
+        std::vector<std::string> features;
+        for (int i = 0; d->features[i]; ++i) features.push_back(d->features[i]);
+        EXPECT_EQ(features, (std::vector<std::string>{"audio-effect", "equalizer", "stereo", "mastering"}));
+        oeqhost::Instance inst(module(), host, r.id);
+        ASSERT_TRUE(inst.ok()) << inst.error();
+        EXPECT_EQ(inst.plugin()->desc, d);
+        EXPECT_EQ(inst.paramCount(), r.params);
+    }
 }
 
 TEST_F(Boundary, ExtensionLookup) {

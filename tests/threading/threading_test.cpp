@@ -121,7 +121,7 @@ TEST(Threading, EditorEditsWhileProcessing) {
                 const oeq::ParamDesc& d = oeq::PD[id];
                 // A little beyond the range sometimes: the editor clamps.
                 const double v = d.min - 1 + (d.max - d.min + 2) * (rng() % 1001) / 1000.0;
-                const double stored = oeq::clampParam(id, v);
+                const double stored = oeq::clampParam(oeq::STEREO_EDITION, id, v);
                 if (stored != p.core.values[id].load()) made[static_cast<clap_id>(id)].push_back(stored);
                 editorSetParam(p, id, v);
             }

@@ -328,6 +328,41 @@ TEST(Lv2Dsp, FeedMessagesAreWholeForEveryRunLength) {
     }
 }
 
+// The plug-in's budget cannot run the forge out of room, so its undo is shown here: into
+// every buffer size around a message's, a message goes in whole, by exactly the bytes
+// reckoned for it, or not at all, leaving the sequence as it was.
+TEST(Lv2Dsp, FeedMessageGoesInWholeOrNotAtAll) {
+    UridMap urids;
+    LV2_Atom_Forge forge;
+    lv2_atom_forge_init(&forge, &urids.map_);
+    const oeqlv2::FeedUrids u = oeqlv2::mapFeedUrids(urids.map_);
+    const float x[5] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f};
+    for (uint32_t frames : {1u, 4u, 5u}) {
+        const uint32_t whole = oeqlv2::feedEventBytes(frames);
+        for (uint32_t capacity = 16; capacity <= 16 + whole + 8; ++capacity) {
+            std::vector<uint8_t> buf(capacity);
+            lv2_atom_forge_set_buffer(&forge, buf.data(), capacity);
+            LV2_Atom_Forge_Frame seq;
+            ASSERT_TRUE(lv2_atom_forge_sequence_head(&forge, &seq, 0));
+            const bool in = oeqlv2::forgeFeedMessage(forge, u, x, x, frames, 48000.0);
+            EXPECT_EQ(forge.stack, &seq) << "a frame left open";
+            lv2_atom_forge_pop(&forge, &seq);
+            EXPECT_EQ(in, capacity >= 16 + whole) << frames << " frames into " << capacity;
+            const auto* s = reinterpret_cast<const LV2_Atom_Sequence*>(buf.data());
+            EXPECT_EQ(s->atom.size, sizeof(LV2_Atom_Sequence_Body) + (in ? whole : 0)) << capacity;
+            EXPECT_EQ(forge.offset, sizeof(LV2_Atom) + s->atom.size) << capacity;
+        }
+    }
+    // The most frames that fit: one more would not.
+    for (uint32_t room = 0; room < 400; ++room) {
+        const uint32_t n = oeqlv2::feedFramesFitting(room);
+        if (n > 0) {
+            EXPECT_LE(oeqlv2::feedEventBytes(n), room);
+        }
+        EXPECT_GT(oeqlv2::feedEventBytes(n + 1), room);
+    }
+}
+
 // The editor's reader against messages a confused or hostile sender could make: only
 // the well-formed ones are taken. Each goes to the reader in a buffer of exactly the size
 // it claims, so that a sanitizer build sees any read past it.

@@ -13,6 +13,7 @@
 
 #include "core/denormals.h"
 #include "core/processor.h"
+#include "lv2/feed.h"
 #include "lv2/ports.h"
 
 namespace {
@@ -25,7 +26,8 @@ constexpr uint32_t CHUNK = 4096;
 constexpr uint32_t FEED_BLOCK = 4096;
 
 struct Urids {
-    LV2_URID analyser = 0, analyserOn = 0, feed = 0, feedIn = 0, feedOut = 0;
+    LV2_URID analyser = 0, analyserOn = 0;
+    oeqlv2::FeedUrids feed;
 };
 
 struct Instance {
@@ -62,9 +64,7 @@ LV2_Handle instantiate(const LV2_Descriptor* d, double rate, const char*, const 
     if (const LV2_URID_Map* map = findMap(features); map && map->map) {
         self->urid.analyser = map->map(map->handle, OEQ_LV2_ANALYSER_URI);
         self->urid.analyserOn = map->map(map->handle, OEQ_LV2_ANALYSER_ON_URI);
-        self->urid.feed = map->map(map->handle, OEQ_LV2_FEED_URI);
-        self->urid.feedIn = map->map(map->handle, OEQ_LV2_FEED_IN_URI);
-        self->urid.feedOut = map->map(map->handle, OEQ_LV2_FEED_OUT_URI);
+        self->urid.feed = oeqlv2::mapFeedUrids(*map);
         lv2_atom_forge_init(&self->forge, const_cast<LV2_URID_Map*>(map));
         self->canFeed = true;
     }
@@ -155,24 +155,18 @@ void writeFeed(Instance& self) {
     if (!lv2_atom_forge_sequence_head(&f, &seq, 0)) return;
     oeq::Processor& core = self.core;
     if (core.feedAnalyser.load() && core.feed) {
-        // Event time, object header, and per direction a key and a vector header: the
-        // bytes a message takes besides its samples.
-        constexpr uint32_t OVERHEAD = 8 + sizeof(LV2_Atom_Object) + 2 * (2 * sizeof(uint32_t) + sizeof(LV2_Atom_Vector));
         for (;;) {
-            // Only what fits is taken from the rings; a run longer than the port's buffer
-            // holds leaves the rest, which the next run's rings overwrite as a gap.
-            const uint32_t room = capacity > f.offset + OVERHEAD ? (capacity - f.offset - OVERHEAD) / 8 : 0;
-            const size_t want = room < FEED_BLOCK ? room : FEED_BLOCK;
-            const size_t n = want ? core.feed->read(self.feedIn, self.feedOut, want) : 0;
+            // Only what fits is taken from the ring; a run longer than the port's buffer
+            // holds leaves the rest there for the next run, behind which the ring may
+            // overwrite the oldest as a gap.
+            const uint32_t fits = oeqlv2::feedFramesFitting(capacity - f.offset);
+            const size_t n = fits ? core.feed->read(self.feedIn, self.feedOut, fits < FEED_BLOCK ? fits : FEED_BLOCK) : 0;
             if (n == 0) break;
-            LV2_Atom_Forge_Frame obj;
-            lv2_atom_forge_frame_time(&f, 0);
-            lv2_atom_forge_object(&f, &obj, 0, self.urid.feed);
-            lv2_atom_forge_key(&f, self.urid.feedIn);
-            lv2_atom_forge_vector(&f, sizeof(float), f.Float, static_cast<uint32_t>(n), self.feedIn);
-            lv2_atom_forge_key(&f, self.urid.feedOut);
-            lv2_atom_forge_vector(&f, sizeof(float), f.Float, static_cast<uint32_t>(n), self.feedOut);
-            lv2_atom_forge_pop(&f, &obj);
+            // Cannot fail with the size reckoned right; if it does, the sequence ends
+            // whole before the message and these samples are lost.
+            if (!oeqlv2::forgeFeedMessage(f, self.urid.feed, self.feedIn, self.feedOut, static_cast<uint32_t>(n),
+                                          core.sampleRate))
+                break;
         }
     }
     lv2_atom_forge_pop(&f, &seq);

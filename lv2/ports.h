@@ -27,10 +27,11 @@ enum Port : uint32_t {
 };
 
 // The analyser's messages. The editor sends an object of type ANALYSER_URI whose property
-// ANALYSER_ON_URI is an atom:Bool; while it is true the plug-in sends, once per run, an
-// object of type FEED_URI with FEED_IN_URI and FEED_OUT_URI, each an atom:Vector of
-// atom:Float: the run's signal before the equalizer and after the output level (the mean
-// of the pair in stereo), as the CLAP edition's editor reads them from its rings.
+// ANALYSER_ON_URI is an atom:Bool; while it is true the plug-in sends, once per run, as
+// many objects of type FEED_URI (lv2/feed.h) as the run needs: FEED_IN_URI and
+// FEED_OUT_URI, each an atom:Vector of atom:Float, the run's signal before the equalizer
+// and after the output level (the mean of the pair in stereo), as the CLAP edition's
+// editor reads them from its rings; and param:sampleRate, the rate they were taken at.
 #define OEQ_LV2_ANALYSER_URI OEQ_LV2_URI "#analyser"
 #define OEQ_LV2_ANALYSER_ON_URI OEQ_LV2_URI "#analyserOn"
 #define OEQ_LV2_FEED_URI OEQ_LV2_URI "#feed"

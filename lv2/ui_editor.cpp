@@ -3,7 +3,6 @@
 #include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -32,21 +31,14 @@ UiEditor::UiEditor(LV2UI_Write_Function write, LV2UI_Controller controller, cons
     : link_(write, controller, features.touch),
       write_(write),
       controller_(controller),
-      map_(features.map),
-      rate_(features.rateKnown ? features.sampleRate : 48000.0) {
+      map_(features.map) {
     if (map_) {
         auto id = [this](const char* uri) { return map_->map(map_->handle, uri); };
         urid_.eventTransfer = id(LV2_ATOM__eventTransfer);
-        urid_.object = id(LV2_ATOM__Object);
-        urid_.blank = id(LV2_ATOM__Blank);
         urid_.boolean = id(LV2_ATOM__Bool);
-        urid_.vector = id(LV2_ATOM__Vector);
-        urid_.floating = id(LV2_ATOM__Float);
         urid_.analyser = id(OEQ_LV2_ANALYSER_URI);
         urid_.analyserOn = id(OEQ_LV2_ANALYSER_ON_URI);
-        urid_.feed = id(OEQ_LV2_FEED_URI);
-        urid_.feedIn = id(OEQ_LV2_FEED_IN_URI);
-        urid_.feedOut = id(OEQ_LV2_FEED_OUT_URI);
+        urid_.feed = mapFeedUrids(*map_);
     }
     for (int i = 0; i < oeq::PARAM_COUNT; ++i) values_[i] = oeq::PD[i].def;
     figures_.rateKnown = features.rateKnown;
@@ -112,7 +104,6 @@ void UiEditor::tick() {
 void UiEditor::syncAnalyser() {
     const bool want = vmw::prefs()->analyser && map_ && write_;
     if (want == feedAsked_) return;
-    if (want) gui_.analyser.setRate(rate_);
     sendAnalyser(want);
     if (!want) gui_.analyser.reset();
     feedAsked_ = want;
@@ -139,30 +130,17 @@ void UiEditor::sendAnalyser(bool on) {
     write_(controller_, PORT_CONTROL, lv2_atom_total_size(atom), urid_.eventTransfer, atom);
 }
 
-// One feed object: the samples before and after the equalizer, as two float vectors of
-// one length. Whatever does not look like that is left alone.
+// One feed message: the samples before and after the equalizer and the rate they were
+// taken at. Whatever does not look like that is left alone. The rate is the processing's
+// own, so it is what the analyser's bands are cut at, and the status line shows it in
+// place of a host's option that says otherwise.
 void UiEditor::readFeed(const void* buffer, uint32_t size) {
-    if (!feedAsked_ || size < sizeof(LV2_Atom_Object)) return;
-    const auto* atom = static_cast<const LV2_Atom*>(buffer);
-    if (lv2_atom_total_size(atom) > size) return;
-    if (atom->type != urid_.object && atom->type != urid_.blank) return;
-    const auto* obj = reinterpret_cast<const LV2_Atom_Object*>(atom);
-    if (obj->body.otype != urid_.feed) return;
-    const LV2_Atom* in = nullptr;
-    const LV2_Atom* out = nullptr;
-    lv2_atom_object_get(obj, urid_.feedIn, &in, urid_.feedOut, &out, 0);
-    auto floats = [this](const LV2_Atom* a, uint32_t& n) -> const float* {
-        if (!a || a->type != urid_.vector || a->size < sizeof(LV2_Atom_Vector_Body)) return nullptr;
-        const auto* v = reinterpret_cast<const LV2_Atom_Vector*>(a);
-        if (v->body.child_type != urid_.floating || v->body.child_size != sizeof(float)) return nullptr;
-        n = (a->size - sizeof(LV2_Atom_Vector_Body)) / sizeof(float);
-        return reinterpret_cast<const float*>(&v->body + 1);
-    };
-    uint32_t nIn = 0, nOut = 0;
-    const float* x = floats(in, nIn);
-    const float* y = floats(out, nOut);
-    if (!x || !y) return;
-    gui_.analyser.feed(x, y, std::min(nIn, nOut));
+    FeedView feed;
+    if (!feedAsked_ || !readFeedMessage(urid_.feed, buffer, size, feed)) return;
+    gui_.analyser.setRate(feed.sampleRate);  // anew only when it changed
+    figures_.rateKnown = true;
+    figures_.sampleRate = feed.sampleRate;
+    gui_.analyser.feed(feed.in, feed.out, feed.frames);
 }
 
 void UiEditor::endOpenGesture() { oeqgui::Gestures(gestureOpen_, link_).endOpen(); }

@@ -12,6 +12,7 @@
 #include "gui/edit_link.h"
 #include "gui/gui.h"
 #include "gui/status.h"
+#include "lv2/feed.h"
 #include "lv2/ui_features.h"
 
 namespace oeqlv2 {
@@ -61,8 +62,9 @@ private:
     void readFeed(const void* buffer, uint32_t size);
 
     struct Urids {
-        LV2_URID eventTransfer = 0, object = 0, blank = 0, boolean = 0, vector = 0, floating = 0;
-        LV2_URID analyser = 0, analyserOn = 0, feed = 0, feedIn = 0, feedOut = 0;
+        LV2_URID eventTransfer = 0, boolean = 0;
+        LV2_URID analyser = 0, analyserOn = 0;
+        FeedUrids feed;
     };
 
     HostLink link_;
@@ -70,7 +72,6 @@ private:
     LV2UI_Controller controller_;
     const LV2_URID_Map* map_;
     Urids urid_;
-    double rate_;
     bool feedAsked_ = false;  // what the plug-in was last told
     double values_[oeq::PARAM_COUNT];
     int32_t gestureOpen_ = -1;

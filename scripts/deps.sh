@@ -25,6 +25,6 @@ oeq_install_packages() {
 # What building the plug-in and the CLI needs.
 OEQ_BUILD_PACKAGES=(g++ make cmake pkg-config libsndfile1-dev libkissfft-dev libcairo2-dev libx11-dev libstb-dev fonts-dejavu-core lv2-dev)
 # What the test suite needs on top.
-OEQ_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev binutils locales xvfb libxtst-dev lilv-utils jalv jackd2 ardour)
+OEQ_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev binutils locales xvfb libxtst-dev lilv-utils sordi jalv jackd2 ardour)
 # The fuzz targets need clang and its libFuzzer runtime.
 OEQ_SANITIZER_PACKAGES=(clang libclang-rt-14-dev)

@@ -1,9 +1,12 @@
 // The LV2 bundle as Debian's lilv tools see it: listed and described without a warning,
-// and rendering what the CLAP edition renders through the CLI, bit for bit.
+// valid against the LV2 schemas, and rendering what the CLAP edition renders through the
+// CLI, bit for bit.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -66,7 +69,61 @@ TEST(Lilv, ListsAndDescribesBothPluginsWithoutWarnings) {
         for (size_t at = 0; (at = info.out.find("lv2core#AudioPort", at)) != std::string::npos; ++at) ++audio;
         EXPECT_EQ(audio, r.audioPorts);
         EXPECT_NE(info.out.find("Port " + std::to_string(20 + r.audioPorts) + ":"), std::string::npos);
+        // What a host reads off the ports it treats specially: the bypass, the latency,
+        // the figures for the editor only, the message ports.
+        struct Special {
+            int port;
+            const char* want;
+        };
+        for (const Special& p : {Special{13, "Designation: http://lv2plug.in/ns/lv2core#enabled"},
+                                 Special{16, "Designation: http://lv2plug.in/ns/lv2core#latency"},
+                                 Special{17, "port-props#notOnGUI"}, Special{18, "port-props#notOnGUI"},
+                                 Special{19, "Designation: http://lv2plug.in/ns/lv2core#control"},
+                                 Special{20, "Designation: http://lv2plug.in/ns/lv2core#control"}}) {
+            const size_t from = info.out.find("\tPort " + std::to_string(p.port) + ":");
+            ASSERT_NE(from, std::string::npos) << p.port;
+            const std::string block = info.out.substr(from, info.out.find("\tPort ", from + 1) - from);
+            EXPECT_NE(block.find(p.want), std::string::npos) << "port " << p.port << ": " << p.want;
+        }
+        for (const char* designation : {"#enabled", "#latency"}) {
+            const std::string d = std::string("Designation: http://lv2plug.in/ns/lv2core") + designation;
+            EXPECT_EQ(info.out.find(d), info.out.rfind(d)) << "one port only: " << d;
+        }
     }
+}
+
+// The bundle's description through sord_validate together with the LV2 schemas Debian's
+// lv2-dev installs (every bundle that is an lv2:Specification, and the base schemas):
+// every property and class it uses is defined, and used within its domain and range.
+TEST(Lilv, DescriptionValidatesAgainstTheLv2Schemas) {
+    if (std::system("command -v sord_validate >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "sord_validate is not installed (Debian package sordi; ./test.sh installs it)";
+    namespace fs = std::filesystem;
+    std::string lv2dir;
+    for (const char* d : {"/usr/lib/lv2", "/usr/local/lib/lv2", "/usr/lib64/lv2"})
+        if (fs::exists(fs::path(d) / "core.lv2" / "lv2core.ttl")) lv2dir = d;
+    if (lv2dir.empty()) GTEST_SKIP() << "the LV2 schemas are not installed (Debian package lv2-dev)";
+    std::vector<std::string> files;
+    for (const auto& bundle : fs::directory_iterator(lv2dir)) {
+        const fs::path manifest = bundle.path() / "manifest.ttl";
+        const bool schema = bundle.path().filename() == "schemas.lv2" ||
+                            (fs::exists(manifest) && slurp(manifest).find("lv2:Specification") != std::string::npos);
+        if (!schema) continue;
+        for (const auto& file : fs::directory_iterator(bundle.path()))
+            if (file.path().extension() == ".ttl") files.push_back(file.path());
+    }
+    ASSERT_FALSE(files.empty());
+    for (const char* ours : {"manifest.ttl", "ostrel-eq.ttl"})
+        files.push_back(std::string(OEQ_LV2_PATH) + "/ostrel-eq.lv2/" + ours);
+    std::sort(files.begin(), files.end());
+    std::string cmd = "sord_validate";
+    for (const std::string& f : files) cmd += " " + quote(f);
+    const Output o = lilv(cmd);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
+    // Its only words when all is well are the count.
+    EXPECT_EQ(o.out.rfind("Found 0 errors among ", 0), 0u) << o.out;
+    EXPECT_EQ(o.out.find('\n'), o.out.size() - 1) << o.out;
 }
 
 // The same setting through lv2apply and through the CLI's render of the CLAP edition:

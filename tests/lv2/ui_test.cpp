@@ -370,10 +370,10 @@ int requestState(Urids& urids, const AtomWrite& w) {
 }
 
 // The plug-in's answer: one feed object as the DSP forges it, a 1 kHz sine at half scale
-// in and out.
-std::vector<uint8_t> feedMessage(Urids& urids, uint32_t n, uint32_t start) {
+// in and out, taken at `rate`.
+std::vector<uint8_t> feedMessage(Urids& urids, uint32_t n, uint32_t start, double rate) {
     std::vector<float> x(n);
-    for (uint32_t i = 0; i < n; ++i) x[i] = 0.5f * std::sin(2 * M_PI * 1000.0 * (start + i) / 48000.0);
+    for (uint32_t i = 0; i < n; ++i) x[i] = 0.5f * std::sin(2 * M_PI * 1000.0 * (start + i) / rate);
     LV2_URID_Map map{&urids, Urids::map};
     LV2_Atom_Forge forge;
     lv2_atom_forge_init(&forge, &map);
@@ -385,6 +385,8 @@ std::vector<uint8_t> feedMessage(Urids& urids, uint32_t n, uint32_t start) {
     lv2_atom_forge_vector(&forge, sizeof(float), forge.Float, n, x.data());
     lv2_atom_forge_key(&forge, urids(OEQ_LV2_FEED_OUT_URI));
     lv2_atom_forge_vector(&forge, sizeof(float), forge.Float, n, x.data());
+    lv2_atom_forge_key(&forge, urids(LV2_PARAMETERS__sampleRate));
+    lv2_atom_forge_double(&forge, rate);
     lv2_atom_forge_pop(&forge, &frame);
     buf.resize(lv2_atom_total_size(reinterpret_cast<const LV2_Atom*>(buf.data())));
     return buf;
@@ -398,8 +400,8 @@ std::string prefsFile() {
 }
 
 // The analyser's switch asks the plug-in for its feed through the request port, and the
-// feed it sends back shows as the spectrum; without the host's URID map the switch still
-// works but nothing is asked and nothing shown.
+// feed it sends back shows as the spectrum, at the rate the messages carry; without the
+// host's URID map the switch still works but nothing is asked and nothing shown.
 TEST_F(LV2Ui, AnalyserSwitchAsksForTheFeedAndShowsIt) {
     for (bool withMap : {true, false}) {
         host.atoms.clear();
@@ -425,9 +427,10 @@ TEST_F(LV2Ui, AnalyserSwitchAsksForTheFeedAndShowsIt) {
 
         cairo_surface_t* empty = oeqhost::grab(d, w);
         ASSERT_NE(empty, nullptr);
-        // Half a second of the plug-in's runs of 1024 samples.
-        for (uint32_t at = 0; at < 24000; at += 1024) {
-            const std::vector<uint8_t> msg = feedMessage(urids, 1024, at);
+        // Half a second of the plug-in's runs of 1024 samples, at a rate other than the
+        // one the host's options tell: the processing's own is the one that counts.
+        for (uint32_t at = 0; at < 48000; at += 1024) {
+            const std::vector<uint8_t> msg = feedMessage(urids, 1024, at, 96000.0);
             desc_->port_event(ui, oeqlv2::PORT_NOTIFY, msg.size(), urids(LV2_ATOM__eventTransfer), msg.data());
         }
         port(oeqlv2::PORT_NOTIFY, 1.0f);  // a float on the notify port means nothing

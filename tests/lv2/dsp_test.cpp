@@ -172,7 +172,9 @@ TEST(Lv2Dsp, PortsAsAHostUsesThem) {
         EXPECT_EQ(rig.idle, 0.0f);
     }
     // Control values are clamped as host events are: out of range and NaN end at an edge,
-    // and the output stays finite.
+    // and the output stays finite. NaN ends at the top, which for the output level is the
+    // loudest setting (+24 dB): every writer of the store follows the one clamping rule, and
+    // this pins it so that a change to the rule is a deliberate one, not a slip.
     Rig rig(1, 48000);
     rig.control[5] = 1e30f;
     rig.control[15] = std::numeric_limits<float>::quiet_NaN();

@@ -15,17 +15,17 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "gui/prefs.h"
 #include "host/x11.h"
 #include "lv2/ports.h"
+#include "tests/support/pixels.h"
 #include "tests/support/private_config.h"
 #include "tests/support/xserver.h"
 
@@ -352,9 +352,8 @@ TEST_F(LV2Ui, FollowsTheHostsResizes) {
     EXPECT_TRUE(host.calls.empty());
 }
 
-// Window pixels of a graph point (strip units, the strip moved up by 150) at 1400.
+// Window pixels of a strip x at 1400.
 int gx(double x) { return static_cast<int>(x * 1400 / 1200.0); }
-int gy(double y) { return static_cast<int>(168 + (y + 150) * 1400 / 1200.0); }
 
 // What an analyser request says: on, off, or -1 when it is not one.
 int requestState(Urids& urids, const AtomWrite& w) {
@@ -392,13 +391,6 @@ std::vector<uint8_t> feedMessage(Urids& urids, uint32_t n, uint32_t start, doubl
     return buf;
 }
 
-std::string prefsFile() {
-    std::ifstream f(config.dir + "/velmora/ui.conf");
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
 // The analyser's switch asks the plug-in for its feed through the request port, and the
 // feed it sends back shows as the spectrum, at the rate the messages carry; without the
 // host's URID map the switch still works but nothing is asked and nothing shown.
@@ -410,13 +402,17 @@ TEST_F(LV2Ui, AnalyserSwitchAsksForTheFeedAndShowsIt) {
         const Window w = child();
         idle();
         EXPECT_TRUE(host.atoms.empty());  // off by default: nothing asked
-        const std::string before = prefsFile();
+        // A file with the usual lines, as a user's would have, so that it can be seen to come
+        // back byte for byte.
+        if (config.prefsText().empty()) vmw::prefSave();
+        const std::string before = config.prefsText();
+        ASSERT_FALSE(before.empty());
 
         // Beside BAND LIST in the control row's top line.
         oeqhost::pointerTo(d, w, gx(612), static_cast<int>(168 + 16 * 1400 / 1200.0));
         oeqhost::buttonPress(d, 1);
         oeqhost::buttonRelease(d, 1);
-        ASSERT_TRUE(idleUntil([&] { return prefsFile().find("analyser=1\n") != std::string::npos; })) << withMap;
+        ASSERT_TRUE(idleUntil([&] { return config.prefsText().find("analyser=1\n") != std::string::npos; })) << withMap;
         idle();
         if (withMap) {
             ASSERT_EQ(host.atoms.size(), 1u);
@@ -427,8 +423,7 @@ TEST_F(LV2Ui, AnalyserSwitchAsksForTheFeedAndShowsIt) {
 
         cairo_surface_t* empty = oeqhost::grab(d, w);
         ASSERT_NE(empty, nullptr);
-        // Half a second of the plug-in's runs of 1024 samples, at a rate other than the
-        // one the host's options tell: the processing's own is the one that counts.
+        // Half a second of the plug-in's runs of 1024 samples.
         for (uint32_t at = 0; at < 48000; at += 1024) {
             const std::vector<uint8_t> msg = feedMessage(urids, 1024, at, 96000.0);
             desc_->port_event(ui, oeqlv2::PORT_NOTIFY, msg.size(), urids(LV2_ATOM__eventTransfer), msg.data());
@@ -437,16 +432,12 @@ TEST_F(LV2Ui, AnalyserSwitchAsksForTheFeedAndShowsIt) {
         idle();
         cairo_surface_t* fed = oeqhost::grab(d, w);
         ASSERT_NE(fed, nullptr);
-        // Inside the filled area under the 1 kHz peak; nothing near 100 Hz.
-        auto changed = [&](double hz, double db) {
-            const int x = gx(58 + 1124 * std::log(hz / 20.0) / std::log(1000.0)), y = gy(36 - db * 224 / 90);
-            const int stride = cairo_image_surface_get_stride(empty);
-            return std::memcmp(cairo_image_surface_get_data(empty) + y * stride + 4 * x,
-                               cairo_image_surface_get_data(fed) + y * stride + 4 * x, 4) != 0;
-        };
-        EXPECT_EQ(changed(1030, -50), withMap);
-        EXPECT_EQ(changed(970, -70), withMap);
-        EXPECT_FALSE(changed(105, -60));
+        // The feed arrived and was drawn; where the spectrum stands is the editor's own tests'
+        // business, and the rate it is cut at the model's.
+        if (withMap)
+            EXPECT_GT(oeqtest::differingPixels(empty, fed), 1000);
+        else
+            EXPECT_EQ(oeqtest::differingPixels(empty, fed), 0);
         cairo_surface_destroy(empty);
         cairo_surface_destroy(fed);
 
@@ -454,11 +445,9 @@ TEST_F(LV2Ui, AnalyserSwitchAsksForTheFeedAndShowsIt) {
         oeqhost::pointerTo(d, w, gx(612), static_cast<int>(168 + 16 * 1400 / 1200.0));
         oeqhost::buttonPress(d, 1);
         oeqhost::buttonRelease(d, 1);
-        ASSERT_TRUE(idleUntil([&] { return prefsFile().find("analyser") == std::string::npos; }));
+        ASSERT_TRUE(idleUntil([&] { return config.prefsText().find("analyser") == std::string::npos; }));
         idle();
-        if (!before.empty()) {
-            EXPECT_EQ(prefsFile(), before);
-        }
+        EXPECT_EQ(config.prefsText(), before);
         if (withMap) {
             ASSERT_EQ(host.atoms.size(), 2u);
             EXPECT_EQ(requestState(urids, host.atoms[1]), 0);
@@ -495,7 +484,7 @@ TEST_F(LV2Ui, AnalyserFeedFollowsTheEditorsLife) {
     EXPECT_EQ(requestState(urids, host.atoms[1]), 0);
     close();
     EXPECT_EQ(host.atoms.size(), 2u);
-    EXPECT_EQ(prefsFile().find("analyser"), std::string::npos);
+    EXPECT_EQ(config.prefsText().find("analyser"), std::string::npos);
 }
 
 }  // namespace

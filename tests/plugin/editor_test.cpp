@@ -326,8 +326,9 @@ TEST_F(Editor, AnalyserSwitchShowsWhatThePluginPlays) {
     cairo_surface_t* fed = oeqhost::grab(d, w);
     ASSERT_NE(fed, nullptr);
     // Where the spectrum stands is the editor's own tests' business; here it is enough that
-    // the feed arrived and was drawn.
-    EXPECT_GT(oeqtest::differingPixels(empty, fed), 1000);
+    // the feed arrived and was drawn in the graph, the lower half of the window (the status
+    // line above it changes as well).
+    EXPECT_GT(oeqtest::differingPixels(empty, fed, cairo_image_surface_get_height(fed) / 2), 1000);
     cairo_surface_destroy(empty);
     cairo_surface_destroy(fed);
     const std::string shot = std::string(OEQ_TEST_OUTPUT_DIR) + "/editor_analyser.png";

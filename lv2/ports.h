@@ -1,10 +1,12 @@
-// The LV2 edition's port map and identifiers, shared by the DSP binary, the UI binary and
-// the description generator. The sixteen parameters come first, so a control port's
+// The LV2 edition's port maps and identifiers, shared by the DSP binary, the UI binary and
+// the description generator. Each plug-in's parameters come first, so a control port's
 // index is its parameter id.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
+#include "core/editions.h"
 #include "core/params.h"
 
 namespace oeqlv2 {
@@ -12,6 +14,8 @@ namespace oeqlv2 {
 #define OEQ_LV2_URI "http://velmora.net/plugins/ostrel-eq"
 constexpr const char* STEREO_URI = OEQ_LV2_URI "#stereo";
 constexpr const char* MONO_URI = OEQ_LV2_URI "#mono";
+constexpr const char* MS_URI = OEQ_LV2_URI "#ms";
+constexpr const char* LR_URI = OEQ_LV2_URI "#lr";
 constexpr const char* UI_URI = OEQ_LV2_URI "#ui";
 
 // After the parameters: the reported latency and the figures of the editor's status
@@ -44,5 +48,29 @@ constexpr uint32_t NOTIFY_MINIMUM_BYTES = 1 << 17;
 inline uint32_t audioIn(uint32_t channel) { return PORT_AUDIO + channel; }
 inline uint32_t audioOut(uint32_t channel, uint32_t channels) { return PORT_AUDIO + channels + channel; }
 inline uint32_t portCount(uint32_t channels) { return PORT_AUDIO + 2 * channels; }
+
+// The same order in every edition's plug-in: its parameters, then latency, the status
+// figures, the two message ports and audio. The stereo and mono plug-ins' indices are those
+// of Port above.
+struct PortMap {
+    const oeq::Edition& edition;
+    uint32_t latency() const { return static_cast<uint32_t>(edition.paramCount); }
+    uint32_t cpu() const { return latency() + 1; }
+    uint32_t idle() const { return latency() + 2; }
+    uint32_t control() const { return latency() + 3; }
+    uint32_t notify() const { return latency() + 4; }
+    uint32_t audioIn(uint32_t channel) const { return latency() + 5 + channel; }
+    uint32_t audioOut(uint32_t channel) const { return audioIn(channel) + static_cast<uint32_t>(edition.channels); }
+    uint32_t count() const { return audioIn(0) + 2 * static_cast<uint32_t>(edition.channels); }
+};
+
+// The LV2 plug-ins, one per edition: the bundle's URI with the edition's key as fragment.
+constexpr const char* const PLUGIN_URIS[oeq::EDITION_COUNT] = {STEREO_URI, MONO_URI, MS_URI, LR_URI};
+// The edition of a plug-in URI; null for any other URI.
+inline const oeq::Edition* editionOfUri(const char* uri) {
+    for (int k = 0; uri && k < oeq::EDITION_COUNT; ++k)
+        if (std::strcmp(uri, PLUGIN_URIS[k]) == 0) return oeq::EDITIONS[k];
+    return nullptr;
+}
 
 }  // namespace oeqlv2

@@ -7,6 +7,8 @@
 
 #include "dsp/spectrum.h"
 
+#include <cctype>
+#include <string>
 #include <vector>
 
 namespace oeqcli {
@@ -43,21 +45,44 @@ int runAnalyse(const Args& args) {
             printUsage(stdout);
             return EXIT_OK;
         }
-        Session session(pluginPath(o.plugin.plugin));
+        const oeq::Edition& e = *o.plugin.edition;
+        Session session(pluginPath(o.plugin.plugin), e);
         applySettings(session.instance(), o.plugin);
-        const LongTerm s = analyseFile(session.instance(), o.in);
+        const LongTerm s = analyseFile(session.instance(), o.in, e);
         if (s.nonFinite)
             std::fprintf(stderr, "ostrel-eq: warning: %lld non-finite input samples were treated as silence\n",
                          static_cast<long long>(s.nonFinite));
 
-        if (o.csv)
-            std::printf("frequency_hz,before_db,after_db,difference_db\n");
-        else
-            std::printf("%10s  %9s  %9s  %9s\n", "freq_hz", "before_db", "after_db", "diff_db");
+        // With two control sets, each half of the signal apart: mid and side, or left and right.
+        struct Column {
+            std::string name;
+            const oeq::Spectrum *before, *after;
+        };
+        std::vector<Column> columns;
+        if (e.sets == 1) {
+            columns.push_back({"", &s.before, &s.after});
+        } else {
+            for (int k = 0; k < 2; ++k) {
+                std::string name = e.setLabel[k];
+                for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                columns.push_back({name + "_", k ? s.secondBefore.get() : &s.before, k ? s.secondAfter.get() : &s.after});
+            }
+        }
+        std::printf(o.csv ? "frequency_hz" : "%10s", "freq_hz");
+        for (const Column& c : columns)
+            if (o.csv)
+                std::printf(",%sbefore_db,%safter_db,%sdifference_db", c.name.c_str(), c.name.c_str(), c.name.c_str());
+            else
+                std::printf("  %14s  %14s  %14s", (c.name + "before_db").c_str(), (c.name + "after_db").c_str(),
+                            (c.name + "diff_db").c_str());
+        std::printf("\n");
         for (double f : oeq::Spectrum::sixthOctaveCentres(20.0, 20000.0)) {
-            const double before = s.before.bandDb(f), after = s.after.bandDb(f);
-            std::printf(o.csv ? "%.3f,%.6f,%.6f,%.6f\n" : "%10.3f  %9.4f  %9.4f  %9.4f\n", f, before, after,
-                        after - before);
+            std::printf(o.csv ? "%.3f" : "%10.3f", f);
+            for (const Column& c : columns) {
+                const double before = c.before->bandDb(f), after = c.after->bandDb(f);
+                std::printf(o.csv ? ",%.6f,%.6f,%.6f" : "  %14.4f  %14.4f  %14.4f", before, after, after - before);
+            }
+            std::printf("\n");
         }
         return EXIT_OK;
     } catch (Failure& f) {

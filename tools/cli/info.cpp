@@ -93,8 +93,8 @@ bool listable(const clap_param_info_t& i) {
            i.max_value >= i.min_value && i.max_value - i.min_value <= 64;
 }
 
-Report collect(const std::string& path, const oeqhost::Module& module, oeqhost::Instance& inst) {
-    Report r{path, module.descriptor(0), {}, {}, {}};
+Report collect(const std::string& path, const clap_plugin_descriptor_t* desc, oeqhost::Instance& inst) {
+    Report r{path, desc, {}, {}, {}};
     for (bool input : {true, false}) {
         const uint32_t n = inst.audioPortCount(input);
         for (uint32_t i = 0; i < n; ++i) {
@@ -230,8 +230,9 @@ void printJson(const Report& r) {
 }  // namespace
 
 int runInfo(const Args& args) {
-    std::string path;
+    std::string path, edition;
     bool json = false;
+    const oeq::Edition* e = &oeq::STEREO_EDITION;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--json") {
@@ -244,13 +245,18 @@ int runInfo(const Args& args) {
             path = args[++i];
         } else if (a.rfind("--plugin=", 0) == 0) {
             path = a.substr(9);
+        } else if (a == "--edition" || a.rfind("--edition=", 0) == 0) {
+            if (a == "--edition" && i + 1 >= args.size()) return usageError("info: --edition needs a value");
+            edition = a == "--edition" ? args[++i] : a.substr(10);
+            e = oeq::editionByKey(edition.c_str());
+            if (!e || !e->clapId) return usageError("info: --edition takes stereo, ms or lr, not '" + edition + "'");
         } else {
             return usageError("info: unknown option '" + a + "'");
         }
     }
     try {
-        Session session(pluginPath(path));
-        const Report r = collect(session.path(), session.module(), session.instance());
+        Session session(pluginPath(path), *e);
+        const Report r = collect(session.path(), session.descriptor(), session.instance());
         if (json)
             printJson(r);
         else

@@ -9,29 +9,44 @@ namespace oeqcli {
 
 namespace {
 
-// Frames [from, n) of interleaved audio, mixed to the mean of the channels, into the spectrum.
-void pushMean(oeq::Spectrum& s, const float* frames, uint32_t channels, uint32_t from, uint32_t n, float* mono) {
-    const float scale = 1.0f / static_cast<float>(channels);
+// Frames [from, n) of interleaved audio into the spectra: the mean of the channels into the
+// first alone, or an edition's two halves, mid and side or left and right (a mono file's one
+// channel is both).
+void push(oeq::Spectrum& first, oeq::Spectrum* second, oeq::Layout layout, const float* frames, uint32_t channels,
+          uint32_t from, uint32_t n, float* a, float* b) {
     for (uint32_t i = from; i < n; ++i) {
-        float sum = 0.0f;
-        for (uint32_t c = 0; c < channels; ++c) sum += frames[i * channels + c];
-        mono[i - from] = sum * scale;
+        const float l = frames[i * channels], r = frames[i * channels + channels - 1];
+        const uint32_t k = i - from;
+        if (!second) {
+            a[k] = channels > 1 ? 0.5f * (l + r) : l;
+        } else if (layout == oeq::Layout::MidSide) {
+            a[k] = 0.5f * (l + r);
+            b[k] = 0.5f * (l - r);
+        } else {
+            a[k] = l;
+            b[k] = r;
+        }
     }
-    s.push(mono, n - from);
+    first.push(a, n - from);
+    if (second) second->push(b, n - from);
 }
 
 }  // namespace
 
-LongTerm analyseFile(oeqhost::Instance& inst, const std::string& path) {
+LongTerm analyseFile(oeqhost::Instance& inst, const std::string& path, const oeq::Edition& edition) {
     SF_INFO info{};
     SndFile in = openInput(path, info);
     const uint32_t channels = static_cast<uint32_t>(info.channels);
     PluginPass pass(inst, info.samplerate, channels);
 
-    LongTerm result{oeq::Spectrum(info.samplerate, oeq::Spectrum::Mode::Average),
-                    oeq::Spectrum(info.samplerate, oeq::Spectrum::Mode::Average), 0};
+    const auto spectrum = [&] { return oeq::Spectrum(info.samplerate, oeq::Spectrum::Mode::Average); };
+    LongTerm result{spectrum(), spectrum(), nullptr, nullptr, 0};
+    if (edition.sets == 2) {
+        result.secondBefore = std::make_unique<oeq::Spectrum>(spectrum());
+        result.secondAfter = std::make_unique<oeq::Spectrum>(spectrum());
+    }
     SampleIo io(info.format, info.channels);
-    std::vector<float> frames(static_cast<size_t>(BLOCK) * channels), mono(BLOCK);
+    std::vector<float> frames(static_cast<size_t>(BLOCK) * channels), a(BLOCK), b(BLOCK);
 
     // As render --align: `latency` zero frames after the input, the first `latency` output
     // frames left out.
@@ -40,11 +55,12 @@ LongTerm analyseFile(oeqhost::Instance& inst, const std::string& path) {
     Progress progress("analysing", lengthKnown ? info.frames + tail : 0);
 
     auto run = [&](uint32_t n, bool input) {
-        if (input) pushMean(result.before, frames.data(), channels, 0, n, mono.data());
+        if (input)
+            push(result.before, result.secondBefore.get(), edition.layout, frames.data(), channels, 0, n, a.data(), b.data());
         pass.run(frames.data(), n);
         const uint32_t skip = static_cast<uint32_t>(std::min<int64_t>(toDrop, n));
         toDrop -= skip;
-        pushMean(result.after, frames.data(), channels, skip, n, mono.data());
+        push(result.after, result.secondAfter.get(), edition.layout, frames.data(), channels, skip, n, a.data(), b.data());
         progress.update(pass.processed());
     };
 

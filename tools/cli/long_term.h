@@ -3,22 +3,28 @@
 // prints and what `snapshot --analyse` paints.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "core/editions.h"
 #include "dsp/spectrum.h"
 #include "host/instance.h"
 
 namespace oeqcli {
 
 struct LongTerm {
+    // The mean of the channels; with two control sets, the first's half: the mid (L + R) / 2,
+    // or the left channel.
     oeq::Spectrum before, after;
+    // With two control sets, the second's half: the side (L - R) / 2, or the right channel.
+    std::unique_ptr<oeq::Spectrum> secondBefore, secondAfter;
     int64_t nonFinite;  // input samples the plug-in took as silence
 };
 
-// The whole file (the mean of its channels) as it is and as the plug-in plays it, the output
-// aligned with the input (the latency left out, as render --align does) so that both spectra
-// cover the same stretch of the music, each averaged over the file. `inst` is set already.
-// A runtime failure when the file cannot be read or is shorter than one analysis frame.
-LongTerm analyseFile(oeqhost::Instance& inst, const std::string& path);
+// The whole file as it is and as the plug-in plays it, the output aligned with the input (the
+// latency left out, as render --align does) so that both spectra cover the same stretch of the
+// music, each averaged over the file. `inst` is the edition's, set already. A runtime failure
+// when the file cannot be read or is shorter than one analysis frame.
+LongTerm analyseFile(oeqhost::Instance& inst, const std::string& path, const oeq::Edition& edition);
 
 }  // namespace oeqcli

@@ -12,21 +12,24 @@ namespace oeqcli {
 namespace {
 
 const Command COMMANDS[] = {
-    {"info", "[--plugin PATH] [--json]",
+    {"info", "[--plugin PATH] [--edition E] [--json]",
      "show the plug-in's descriptor, audio ports, latency at 44.1, 48 and 96 kHz and parameters", runInfo},
-    {"render", "IN OUT [--plugin PATH] [--set NAME=VALUE ...] [--state FILE] [--save-state FILE] [--align]",
+    {"render", "IN OUT [--plugin PATH] [--edition E] [--set NAME=VALUE ...] [--state FILE] [--save-state FILE] [--align]",
      "run a WAV, FLAC or AIFF file through the plug-in into OUT, in IN's format (--set: a parameter's\n"
      "      name or id and a knob position, a value as shown such as \"+3 dB\" or \"1.2 kHz\", or a choice;\n"
      "      --align: remove the plug-in's latency)",
      runRender},
-    {"response", "[--plugin PATH] [--set NAME=VALUE ...] [--state FILE] [--csv]",
-     "print the response curve (dB at 160 frequencies from 20 Hz to 20 kHz) of a setting", runResponse},
-    {"analyse", "IN [--plugin PATH] [--set NAME=VALUE ...] [--state FILE] [--csv]",
-     "print IN's spectrum (dBFS, 1/6-octave bands, 20 Hz to 20 kHz) before and after a setting",
+    {"response", "[--plugin PATH] [--edition E] [--set NAME=VALUE ...] [--state FILE] [--csv]",
+     "print the response curve (dB at 160 frequencies from 20 Hz to 20 kHz) of a setting; with two\n"
+     "      control sets, both curves (the first is the mid's or the left's)",
+     runResponse},
+    {"analyse", "IN [--plugin PATH] [--edition E] [--set NAME=VALUE ...] [--state FILE] [--csv]",
+     "print IN's spectrum (dBFS, 1/6-octave bands, 20 Hz to 20 kHz) before and after a setting; with\n"
+     "      two control sets, the mid and side (or left and right) spectra",
      runAnalyse},
     {"demo", "[--plugin PATH] [--dir DIR]",
      "write a short test signal to DIR and render it through the plug-in with an audible setting", runDemo},
-    {"snapshot", "OUT.png [--width W] [--plugin PATH] [--set NAME=VALUE ...] [--state FILE] [--analyse IN]",
+    {"snapshot", "OUT.png [--width W] [--plugin PATH] [--edition E] [--set NAME=VALUE ...] [--state FILE] [--analyse IN]",
      "paint one editor frame of a setting into a PNG image (W: 700 to 2600 pixels, default 1400);\n"
      "      no X server needed; --analyse shows IN's long-term spectrum before and after the setting",
      runSnapshot},
@@ -38,6 +41,8 @@ void printUsage(std::FILE* to) {
     std::fprintf(to, "usage: ostrel-eq <command> [options]\n\ncommands:\n");
     for (const Command& c : COMMANDS) std::fprintf(to, "  %s %s\n      %s\n", c.name, c.synopsis, c.summary);
     std::fprintf(to,
+                 "\n--edition E chooses the plug-in: stereo (the default), ms (mid/side) or lr (left/right);\n"
+                 "with ms and lr every band control has its set's letter first (\"S Low: Gain\").\n"
                  "\nWithout --plugin the plug-in is looked for as ostrel-eq.clap in each directory of\n"
                  "$CLAP_PATH, then ~/.clap, /usr/lib/clap and /usr/local/lib/clap, and finally in the\n"
                  "build tree this program was built in.\n");

@@ -57,7 +57,7 @@ int64_t render(const RenderOptions& o) {
     outInfo.format = inInfo.format;
     if (!sf_format_check(&outInfo)) throw runtimeFailure("libsndfile cannot write files in the format of " + o.in);
 
-    Session session(pluginPath(o.plugin.plugin));
+    Session session(pluginPath(o.plugin.plugin), *o.plugin.edition);
     oeqhost::Instance& inst = session.instance();
     applySettings(inst, o.plugin);
     PluginPass pass(inst, inInfo.samplerate, channels);

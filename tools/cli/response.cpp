@@ -24,19 +24,24 @@ int runResponse(const Args& args) {
             else if (!takePluginOption(args, i, po))
                 throw usageFailure("unknown option '" + a + "'");
         }
-        Session session(pluginPath(po.plugin));
+        Session session(pluginPath(po.plugin), *po.edition);
         applySettings(session.instance(), po);
-        double db[oeq::RESPONSE_POINTS];
-        double v[oeq::PARAM_COUNT];
+        double v[oeq::MAX_PARAMS];
         paramValues(session.instance(), v);
-        oeq::responseCurve(oeq::settingFromValues(v), db);
+        // One curve per control set: the first is the mid's (or the left's), the second the side's.
+        const int sets = session.edition().sets;
+        double db[2][oeq::RESPONSE_POINTS];
+        for (int k = 0; k < sets; ++k) oeq::responseCurve(oeq::settingFromValues(v, k), db[k]);
 
-        if (csv)
-            std::printf("frequency_hz,response_db\n");
+        if (sets == 1)
+            std::printf(csv ? "frequency_hz,response_db\n" : "%10s  %9s\n", "freq_hz", "db");
         else
-            std::printf("%10s  %9s\n", "freq_hz", "db");
-        for (int i = 0; i < oeq::RESPONSE_POINTS; ++i)
-            std::printf(csv ? "%.3f,%.6f\n" : "%10.3f  %9.4f\n", oeq::responseFreq(i), db[i]);
+            std::printf(csv ? "frequency_hz,first_db,second_db\n" : "%10s  %9s  %9s\n", "freq_hz", "first_db", "second_db");
+        for (int i = 0; i < oeq::RESPONSE_POINTS; ++i) {
+            std::printf(csv ? "%.3f" : "%10.3f", oeq::responseFreq(i));
+            for (int k = 0; k < sets; ++k) std::printf(csv ? ",%.6f" : "  %9.4f", db[k][i]);
+            std::printf("\n");
+        }
         return EXIT_OK;
     } catch (Failure& f) {
         f.message = "response: " + f.message;

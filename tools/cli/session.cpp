@@ -56,6 +56,12 @@ std::vector<std::string> splitArgs(const Args& args, bool& help,
 bool takePluginOption(const Args& args, size_t& i, PluginOptions& o) {
     std::string v;
     if (optionValue(args, i, "--plugin", o.plugin) || optionValue(args, i, "--state", o.state)) return true;
+    if (optionValue(args, i, "--edition", v)) {
+        const oeq::Edition* e = oeq::editionByKey(v.c_str());
+        if (!e || !e->clapId) throw usageFailure("--edition takes stereo, ms or lr, not '" + v + "'");
+        o.edition = e;
+        return true;
+    }
     if (!optionValue(args, i, "--set", v)) return false;
     // Parameter names hold no '=', so the first one ends the name.
     const size_t eq = v.find('=');
@@ -74,13 +80,16 @@ std::string pluginPath(const std::string& option) {
     return path;
 }
 
-Session::Session(std::string path) : path_(std::move(path)) {
+Session::Session(std::string path, const oeq::Edition& edition) : path_(std::move(path)), edition_(edition) {
     std::string error;
     module_ = oeqhost::Module::load(path_, error);
     if (!module_) throw runtimeFailure(error);
-    const clap_plugin_descriptor_t* desc = module_->descriptor(0);
-    if (!desc || !desc->id) throw runtimeFailure(path_ + " lists no plug-in");
-    instance_ = std::make_unique<oeqhost::Instance>(*module_, host_, desc->id);
+    for (uint32_t i = 0; i < module_->pluginCount() && !descriptor_; ++i) {
+        const clap_plugin_descriptor_t* d = module_->descriptor(i);
+        if (d && d->id && std::strcmp(d->id, edition.clapId) == 0) descriptor_ = d;
+    }
+    if (!descriptor_) throw runtimeFailure(path_ + " has no " + edition.name);
+    instance_ = std::make_unique<oeqhost::Instance>(*module_, host_, descriptor_->id);
     if (!instance_->ok()) throw runtimeFailure(instance_->error());
 }
 
@@ -144,8 +153,9 @@ void applySettings(oeqhost::Instance& inst, const PluginOptions& o) {
     }
 }
 
-void paramValues(const oeqhost::Instance& inst, double (&v)[16]) {
-    for (int id = 0; id < 16; ++id) v[id] = inst.paramValue(static_cast<clap_id>(id));
+void paramValues(const oeqhost::Instance& inst, double (&v)[oeq::MAX_PARAMS]) {
+    const uint32_t n = inst.paramCount();
+    for (uint32_t id = 0; id < static_cast<uint32_t>(oeq::MAX_PARAMS); ++id) v[id] = id < n ? inst.paramValue(id) : 0.0;
 }
 
 }  // namespace oeqcli

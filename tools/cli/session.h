@@ -4,6 +4,7 @@
 
 #include "tools/cli/commands.h"
 
+#include "core/editions.h"
 #include "host/host.h"
 #include "host/instance.h"
 #include "host/module.h"
@@ -42,9 +43,10 @@ bool optionValue(const Args& args, size_t& i, const char* name, std::string& val
 std::vector<std::string> splitArgs(const Args& args, bool& help,
                                    const std::function<bool(const std::string&, size_t&)>& option);
 
-// --plugin, --set and --state.
+// --plugin, --edition, --set and --state.
 struct PluginOptions {
-    std::string plugin;             // empty: locatePlugin()
+    std::string plugin;                                    // empty: locatePlugin()
+    const oeq::Edition* edition = &oeq::STEREO_EDITION;  // --edition stereo|ms|lr
     std::vector<std::string> sets;  // "NAME=VALUE" or "ID=VALUE", applied in this order
     std::string state;              // a saved state text, loaded before the --set values
 };
@@ -52,17 +54,22 @@ struct PluginOptions {
 // Takes args[i] if it is one of the PluginOptions (see optionValue).
 bool takePluginOption(const Args& args, size_t& i, PluginOptions& o);
 
-// The plug-in file loaded and one instance of its first plug-in created, on this thread as the
-// host's main thread. Throws a runtime failure naming the reason.
+// The plug-in file loaded and one instance of an edition's plug-in created, on this thread as
+// the host's main thread. Throws a runtime failure naming the reason.
 class Session {
 public:
-    explicit Session(std::string path);
+    explicit Session(std::string path, const oeq::Edition& edition = oeq::STEREO_EDITION);
     oeqhost::Instance& instance() { return *instance_; }
+    const oeq::Edition& edition() const { return edition_; }
+    // The descriptor of the edition's plug-in.
+    const clap_plugin_descriptor_t* descriptor() const { return descriptor_; }
     const oeqhost::Module& module() const { return *module_; }
     const std::string& path() const { return path_; }
 
 private:
     std::string path_;
+    const oeq::Edition& edition_;
+    const clap_plugin_descriptor_t* descriptor_ = nullptr;
     std::unique_ptr<oeqhost::Module> module_;
     oeqhost::Host host_;
     std::unique_ptr<oeqhost::Instance> instance_;
@@ -76,7 +83,7 @@ std::string pluginPath(const std::string& option);
 // one of its choices nor a number is a badArgument failure.
 void applySettings(oeqhost::Instance& inst, const PluginOptions& o);
 
-// The sixteen parameter values as the plug-in holds them.
-void paramValues(const oeqhost::Instance& inst, double (&v)[16]);
+// The parameter values as the plug-in holds them, as many as it has (and the rest 0).
+void paramValues(const oeqhost::Instance& inst, double (&v)[oeq::MAX_PARAMS]);
 
 }  // namespace oeqcli

@@ -65,9 +65,9 @@ int runSnapshot(const Args& args) {
         if (out.empty()) throw usageFailure("snapshot needs an output file OUT.png");
 
         // The plug-in parses and clamps the settings; the frame shows what it holds.
-        Session session(pluginPath(po.plugin));
+        Session session(pluginPath(po.plugin), *po.edition);
         applySettings(session.instance(), po);
-        double values[oeq::PARAM_COUNT];
+        double values[oeq::MAX_PARAMS];
         paramValues(session.instance(), values);
 
         oeqgui::Gui gui;
@@ -80,7 +80,7 @@ int runSnapshot(const Args& args) {
         };
         gui.panel = oeqgui::decodePanel();
         if (!analyse.empty()) {
-            LongTerm spectra = analyseFile(session.instance(), analyse);
+            LongTerm spectra = analyseFile(session.instance(), analyse, session.edition());
             gui.analyser.hold(std::move(spectra.before), std::move(spectra.after));
         }
 

@@ -21,14 +21,16 @@ namespace {
 constexpr uint32_t BLOCK = 256;
 
 struct Rig {
-    Rig() {
+    // The stereo plug-in unless another id is given. A two-set edition's second control set
+    // gets the first's setting, or with `secondSet` one of its own.
+    explicit Rig(const char* id = nullptr, bool secondSet = false) {
         std::string error;
         oeqhost::Module* module = oeqtest::pluginModule(&error);
         if (!module) {
             std::fprintf(stderr, "%s\n", error.c_str());
             std::abort();
         }
-        inst = std::make_unique<oeqhost::Instance>(*module, host);
+        inst = std::make_unique<oeqhost::Instance>(*module, host, id);
         inst->activate(48000, 1, BLOCK);
         inst->startProcessing();
         for (uint32_t c = 0; c < 2; ++c)
@@ -37,6 +39,11 @@ struct Rig {
         const double knobs[][2] = {{0, 3}, {2, -2}, {5, 4}, {8, -3}, {11, 2.5}, {4, 3}, {7, 6}, {10, 8}};
         oeqhost::InputEvents ev;
         for (auto& k : knobs) ev.paramValue(static_cast<clap_id>(k[0]), k[1]);
+        const double sideKnobs[][2] = {{16, -2}, {18, 3}, {21, -1.5}, {24, 2}, {27, 4}, {20, 7}, {23, 2}, {26, 6}};
+        if (secondSet)
+            for (auto& k : sideKnobs) ev.paramValue(static_cast<clap_id>(k[0]), k[1]);
+        else if (id)
+            for (auto& k : knobs) ev.paramValue(static_cast<clap_id>(k[0] + 16), k[1]);
         block(&ev);
         for (int i = 0; i < 200; ++i) block(nullptr);  // settle the glides
     }
@@ -54,6 +61,15 @@ void report(benchmark::State& state) {
 
 void BM_Static(benchmark::State& state) {
     Rig rig;
+    for (auto _ : state) rig.block(nullptr);
+    report(state);
+}
+
+// The M/S plug-in with a setting of its own for each set: the pair runs apart in the vector
+// lanes, each lane with its own coefficients. /0: both sets alike (a stereo setting moved
+// across), which must cost what the stereo plug-in costs.
+void BM_MidSide(benchmark::State& state) {
+    Rig rig("net.velmora.ostrel-eq.ms", state.range(0) != 0);
     for (auto _ : state) rig.block(nullptr);
     report(state);
 }
@@ -112,6 +128,7 @@ void BM_StaticFeed(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Static);
+BENCHMARK(BM_MidSide)->Arg(0)->Arg(1);
 BENCHMARK(BM_StaticFeed)->Arg(0)->Arg(1);
 BENCHMARK(BM_OneKnobMoving);
 BENCHMARK(BM_AllBandsMoving);

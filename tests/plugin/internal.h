@@ -6,9 +6,10 @@
 extern "C" const clap_plugin_entry_t clap_entry;
 
 struct LocalInstance {
-    explicit LocalInstance(const clap_host_t* host) {
+    // The first descriptor's plug-in (the stereo edition) unless another id is given.
+    explicit LocalInstance(const clap_host_t* host, const char* id = nullptr) {
         const auto* f = static_cast<const clap_plugin_factory_t*>(clap_entry.get_factory(CLAP_PLUGIN_FACTORY_ID));
-        plugin = f->create_plugin(f, host, f->get_plugin_descriptor(f, 0)->id);
+        plugin = f->create_plugin(f, host, id ? id : f->get_plugin_descriptor(f, 0)->id);
         plugin->init(plugin);
         rec = static_cast<Plugin*>(plugin->plugin_data);
     }

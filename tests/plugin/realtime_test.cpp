@@ -31,9 +31,9 @@ struct FixedOutput {
 };
 
 // With the analyser's feed on, the audio thread also writes every block into the rings.
-void processAllocatesNothing(bool feedAnalyser) {
+void processAllocatesNothing(bool feedAnalyser, const char* id) {
     oeqhost::Host host;
-    LocalInstance inst(host.clap());
+    LocalInstance inst(host.clap(), id);
     ASSERT_TRUE(inst.plugin->activate(inst.plugin, 48000, 1, 256));
     ASSERT_TRUE(inst.plugin->start_processing(inst.plugin));
     inst.rec->core.feedAnalyser.store(feedAnalyser);
@@ -47,8 +47,11 @@ void processAllocatesNothing(bool feedAnalyser) {
     std::vector<std::unique_ptr<oeqhost::InputEvents>> events;
     for (int i = 0; i < 64; ++i) {
         events.push_back(std::make_unique<oeqhost::InputEvents>());
-        for (clap_id id : {0u, 2u, 3u, 4u, 5u, 7u, 8u, 10u, 11u, 15u}) events.back()->paramValue(id, (i % 10) - 4.5);
+        for (clap_id p : {0u, 2u, 3u, 4u, 5u, 7u, 8u, 10u, 11u, 15u}) events.back()->paramValue(p, (i % 10) - 4.5);
         events.back()->paramValue(12, i % 4);
+        // The second set and Listen of the two-set editions; the stereo plug-in ignores them.
+        for (clap_id p : {16u, 21u, 23u, 27u}) events.back()->paramValue(p, (i % 7) - 3.5);
+        events.back()->paramValue(30, i % 3);
     }
     FixedOutput sink;
     const long before = allocations.load();
@@ -68,7 +71,7 @@ void processAllocatesNothing(bool feedAnalyser) {
         inst.plugin->process(inst.plugin, &withSink);
         counting = false;
     }
-    EXPECT_EQ(allocations.load() - before, 0) << "analyser feed " << feedAnalyser;
+    EXPECT_EQ(allocations.load() - before, 0) << "analyser feed " << feedAnalyser << ", " << (id ? id : "stereo");
     EXPECT_EQ(sink.pushed, 3 * 80);
     if (feedAnalyser) {
         // The rings did fill: the feed really ran.
@@ -78,8 +81,15 @@ void processAllocatesNothing(bool feedAnalyser) {
     inst.plugin->stop_processing(inst.plugin);
 }
 
-TEST(Realtime, ProcessAllocatesNothingWithAutomationAndEditorTraffic) { processAllocatesNothing(false); }
+TEST(Realtime, ProcessAllocatesNothingWithAutomationAndEditorTraffic) { processAllocatesNothing(false, nullptr); }
 
-TEST(Realtime, ProcessAllocatesNothingWithTheAnalyserFed) { processAllocatesNothing(true); }
+TEST(Realtime, ProcessAllocatesNothingWithTheAnalyserFed) { processAllocatesNothing(true, nullptr); }
+
+TEST(Realtime, TwoSetEditionsAllocateNothing) {
+    for (const char* id : {"net.velmora.ostrel-eq.ms", "net.velmora.ostrel-eq.lr"}) {
+        processAllocatesNothing(false, id);
+        processAllocatesNothing(true, id);
+    }
+}
 
 }  // namespace

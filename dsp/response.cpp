@@ -11,15 +11,21 @@ namespace oeq {
 double responseFreq(int i) { return 20.0 * std::pow(1000.0, i / double(RESPONSE_POINTS - 1)); }
 
 void responseCurve(const Setting& s, double* db) {
+    double hz[RESPONSE_POINTS];
+    for (int i = 0; i < RESPONSE_POINTS; ++i) hz[i] = responseFreq(i);
+    responseAt(s, hz, RESPONSE_POINTS, db);
+}
+
+void responseAt(const Setting& s, const double* hz, int n, double* db) {
     if (!s.on) {
-        std::fill(db, db + RESPONSE_POINTS, 0.0);
+        std::fill(db, db + n, 0.0);
         return;
     }
     Band b[BAND_COUNT];
     bands(s, b);
     using C = std::complex<double>;
-    for (int i = 0; i < RESPONSE_POINTS; ++i) {
-        const double f = responseFreq(i);
+    for (int i = 0; i < n; ++i) {
+        const double f = hz[i];
         C h(1.0, 0.0);
         for (const Band& band : b) {
             const double g = std::pow(10.0, std::fabs(band.gain) / 20.0);

@@ -23,8 +23,8 @@ oeq_install_packages() {
 }
 
 # What building the plug-in and the CLI needs.
-OEQ_BUILD_PACKAGES=(g++ make cmake pkg-config libsndfile1-dev libkissfft-dev libcairo2-dev libx11-dev libstb-dev fonts-dejavu-core lv2-dev)
+OEQ_BUILD_PACKAGES=(g++ make cmake pkg-config libsndfile1-dev libkissfft-dev libcairo2-dev libx11-dev libstb-dev fonts-dejavu-core lv2-dev libnlopt-dev)
 # What the test suite needs on top.
-OEQ_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev binutils locales xvfb libxtst-dev lilv-utils sordi jalv jackd2 ardour)
+OEQ_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev binutils locales xvfb libxtst-dev lilv-utils sordi jalv jackd2 ardour sox)
 # The fuzz targets need clang and its libFuzzer runtime.
 OEQ_SANITIZER_PACKAGES=(clang libclang-rt-14-dev)

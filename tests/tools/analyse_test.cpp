@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/dsp/pink_noise.h"
+#include "tests/support/sound_files.h"
 #include "tests/tools/cli_run.h"
 
 #include <sndfile.h>
@@ -42,18 +43,7 @@ std::vector<Row> csvRows(const std::string& text) {
     return out;
 }
 
-// Interleaved float samples into a WAV file.
-void writeWav(const std::string& path, int rate, int channels, const std::vector<float>& samples) {
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(f, nullptr) << path << ": " << sf_strerror(nullptr);
-    const sf_count_t frames = static_cast<sf_count_t>(samples.size() / channels);
-    EXPECT_EQ(sf_writef_float(f, samples.data(), frames), frames);
-    sf_close(f);
-}
+using oeqtest::writeWav;
 
 std::vector<float> sine(double hz, double amplitude, int rate, int channels, size_t frames) {
     std::vector<float> x;

@@ -25,6 +25,7 @@ int runResponse(const Args& args);
 int runAnalyse(const Args& args);
 int runDemo(const Args& args);
 int runSnapshot(const Args& args);
+int runMatch(const Args& args);
 
 // The full usage text, built from the command table in main.cpp.
 void printUsage(std::FILE* to);

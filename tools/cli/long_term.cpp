@@ -81,5 +81,30 @@ LongTerm analyseFile(oeqhost::Instance& inst, const std::string& path, const oeq
     return result;
 }
 
+FileSpectra analyseFileAlone(const std::string& path, const oeq::Edition& edition) {
+    SF_INFO info{};
+    SndFile in = openInput(path, info);
+    const uint32_t channels = static_cast<uint32_t>(info.channels);
+    FileSpectra result;
+    result.first = std::make_unique<oeq::Spectrum>(info.samplerate, oeq::Spectrum::Mode::Average);
+    if (edition.sets == 2) result.second = std::make_unique<oeq::Spectrum>(info.samplerate, oeq::Spectrum::Mode::Average);
+    SampleIo io(info.format, info.channels);
+    std::vector<float> frames(static_cast<size_t>(BLOCK) * channels), a(BLOCK), b(BLOCK);
+    const bool lengthKnown = info.frames > 0 && info.frames < SF_COUNT_MAX / 2;
+    Progress progress("analysing", lengthKnown ? info.frames : 0);
+    int64_t done = 0;
+    for (sf_count_t n; (n = io.read(in.f, frames.data(), BLOCK)) > 0;) {
+        push(*result.first, result.second.get(), edition.layout, frames.data(), channels, 0, static_cast<uint32_t>(n),
+             a.data(), b.data());
+        progress.update(done += n);
+    }
+    if (sf_error(in.f) != SF_ERR_NO_ERROR) throw runtimeFailure("cannot read " + path + ": " + sf_strerror(in.f));
+    if (result.first->frames() == 0)
+        throw runtimeFailure(path + " is shorter than one analysis frame (" + std::to_string(result.first->size()) +
+                             " samples at " + std::to_string(info.samplerate) + " Hz)");
+    result.nonFinite = io.nonFinite();
+    return result;
+}
+
 
 }  // namespace oeqcli

@@ -27,4 +27,13 @@ struct LongTerm {
 // when the file cannot be read or is shorter than one analysis frame.
 LongTerm analyseFile(oeqhost::Instance& inst, const std::string& path, const oeq::Edition& edition);
 
+// A sound file's own long-term spectra, without the plug-in, at the file's rate: the first
+// half (the mean of the channels, the mid or the left) and, for an edition with two control
+// sets, the second (the side or the right). The failures of analyseFile.
+struct FileSpectra {
+    std::unique_ptr<oeq::Spectrum> first, second;
+    int64_t nonFinite = 0;
+};
+FileSpectra analyseFileAlone(const std::string& path, const oeq::Edition& edition);
+
 }  // namespace oeqcli

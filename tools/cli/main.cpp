@@ -29,6 +29,13 @@ const Command COMMANDS[] = {
      runAnalyse},
     {"demo", "[--plugin PATH] [--dir DIR]",
      "write a short test signal to DIR and render it through the plug-in with an audible setting", runDemo},
+    {"match", "REFERENCE IN [--edition E] [--amount PERCENT] [--keep NAME ...] [--save-state FILE] [--csv]\n"
+     "      [--plugin PATH] [--set NAME=VALUE ...] [--state FILE]",
+     "find the setting of the panel's controls that brings IN's tone toward REFERENCE's; prints it as\n"
+     "      --set arguments, the level difference it leaves to you and how close it came (--amount: how\n"
+     "      far to go, default 100; --keep: hold a control where --set or --state put it, repeatable;\n"
+     "      --csv: per band frequency_hz,target_db,fitted_db)",
+     runMatch},
     {"snapshot", "OUT.png [--width W] [--plugin PATH] [--edition E] [--set NAME=VALUE ...] [--state FILE] [--analyse IN]",
      "paint one editor frame of a setting into a PNG image (W: 700 to 2600 pixels, default 1400);\n"
      "      no X server needed; --analyse shows IN's long-term spectrum before and after the setting",

@@ -2,6 +2,8 @@
 // and the parameter event paths that process and flush both run.
 #pragma once
 
+#include <string>
+
 #include "plugin/clap.h"
 #include "plugin/plugin.h"
 
@@ -15,6 +17,15 @@ void applyParamEvents(Plugin& p, const clap_input_events_t* in);
 void drainGuiEvents(Plugin& p, const clap_output_events_t* out);
 // Silence into every output channel of the call.
 void zeroOut(const clap_process_t* process);
+// The plug-in file's path, as the host's entry init gives it, and the factory presets' folder
+// installed beside it ("ostrel-eq-presets"); empty when the path is not known.
+void rememberPluginPath(const char* path);
+std::string factoryPresetDir();
+
+// A host that shows parameters learns of a state or preset load at once, instead of showing
+// the old values until each one changes again. Main thread, as a load is; a host without the
+// params extension is simply not told.
+void rescanParams(const Plugin& p);
 
 // One per edition CLAP offers, in the order of oeq::CLAP_EDITIONS.
 extern const clap_plugin_descriptor_t DESCRIPTORS[];
@@ -23,6 +34,8 @@ extern const clap_plugin_configurable_audio_ports_t EXT_CAP;
 extern const clap_plugin_state_t EXT_STATE;
 extern const clap_plugin_latency_t EXT_LATENCY;
 extern const clap_plugin_params_t EXT_PARAMS;
+extern const clap_plugin_preset_load_t EXT_PRESET_LOAD;
+extern const clap_preset_discovery_factory_t PRESET_FACTORY;
 
 const clap_plugin_t* create(const clap_plugin_factory_t* factory, const clap_host_t* host, const char* pluginId);
 

@@ -513,6 +513,141 @@ struct clap_host_gui {
     void (*closed)(const clap_host_t *host, bool was_destroyed);
 };
 
+/* ---- presets: the preset-discovery factory and preset-load -------------- */
+
+static const char CLAP_PRESET_DISCOVERY_FACTORY_ID[] = "clap.preset-discovery-factory/2";
+static const char CLAP_PRESET_DISCOVERY_FACTORY_ID_COMPAT[] = "clap.preset-discovery-factory/draft-2";
+static const char CLAP_EXT_PRESET_LOAD[] = "clap.preset-load/2";
+static const char CLAP_EXT_PRESET_LOAD_COMPAT[] = "clap.preset-load.draft/2";
+
+typedef uint64_t clap_timestamp;
+#define CLAP_TIMESTAMP_UNKNOWN ((clap_timestamp)0)
+
+enum clap_preset_discovery_location_kind {
+    CLAP_PRESET_DISCOVERY_LOCATION_FILE = 0,
+    CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN = 1,
+};
+
+enum clap_preset_discovery_flags {
+    CLAP_PRESET_DISCOVERY_IS_FACTORY_CONTENT = 1 << 0,
+    CLAP_PRESET_DISCOVERY_IS_USER_CONTENT = 1 << 1,
+    CLAP_PRESET_DISCOVERY_IS_DEMO_CONTENT = 1 << 2,
+    CLAP_PRESET_DISCOVERY_IS_FAVORITE = 1 << 3,
+};
+
+typedef struct clap_universal_plugin_id clap_universal_plugin_id_t;
+typedef struct clap_preset_discovery_metadata_receiver clap_preset_discovery_metadata_receiver_t;
+typedef struct clap_preset_discovery_filetype clap_preset_discovery_filetype_t;
+typedef struct clap_preset_discovery_location clap_preset_discovery_location_t;
+typedef struct clap_preset_discovery_soundpack clap_preset_discovery_soundpack_t;
+typedef struct clap_preset_discovery_provider_descriptor clap_preset_discovery_provider_descriptor_t;
+typedef struct clap_preset_discovery_provider clap_preset_discovery_provider_t;
+typedef struct clap_preset_discovery_indexer clap_preset_discovery_indexer_t;
+typedef struct clap_preset_discovery_factory clap_preset_discovery_factory_t;
+typedef struct clap_plugin_preset_load clap_plugin_preset_load_t;
+typedef struct clap_host_preset_load clap_host_preset_load_t;
+
+struct clap_universal_plugin_id {
+    const char *abi;
+    const char *id;
+};
+
+struct clap_preset_discovery_metadata_receiver {
+    void *receiver_data;
+    void (*on_error)(const clap_preset_discovery_metadata_receiver_t *receiver, int32_t os_error,
+                     const char *error_message);
+    bool (*begin_preset)(const clap_preset_discovery_metadata_receiver_t *receiver, const char *name,
+                         const char *load_key);
+    void (*add_plugin_id)(const clap_preset_discovery_metadata_receiver_t *receiver,
+                          const clap_universal_plugin_id_t *plugin_id);
+    void (*set_soundpack_id)(const clap_preset_discovery_metadata_receiver_t *receiver, const char *soundpack_id);
+    void (*set_flags)(const clap_preset_discovery_metadata_receiver_t *receiver, uint32_t flags);
+    void (*add_creator)(const clap_preset_discovery_metadata_receiver_t *receiver, const char *creator);
+    void (*set_description)(const clap_preset_discovery_metadata_receiver_t *receiver, const char *description);
+    void (*set_timestamps)(const clap_preset_discovery_metadata_receiver_t *receiver, clap_timestamp creation_time,
+                           clap_timestamp modification_time);
+    void (*add_feature)(const clap_preset_discovery_metadata_receiver_t *receiver, const char *feature);
+    void (*add_extra_info)(const clap_preset_discovery_metadata_receiver_t *receiver, const char *key,
+                           const char *value);
+};
+
+struct clap_preset_discovery_filetype {
+    const char *name;
+    const char *description;
+    const char *file_extension;
+};
+
+struct clap_preset_discovery_location {
+    uint32_t flags;
+    const char *name;
+    uint32_t kind;
+    const char *location;
+};
+
+struct clap_preset_discovery_soundpack {
+    uint32_t flags;
+    const char *id;
+    const char *name;
+    const char *description;
+    const char *homepage_url;
+    const char *vendor;
+    const char *image_path;
+    clap_timestamp release_timestamp;
+};
+
+struct clap_preset_discovery_provider_descriptor {
+    clap_version_t clap_version;
+    const char *id;
+    const char *name;
+    const char *vendor;
+};
+
+struct clap_preset_discovery_provider {
+    const clap_preset_discovery_provider_descriptor_t *desc;
+    void *provider_data;
+    bool (*init)(const clap_preset_discovery_provider_t *provider);
+    void (*destroy)(const clap_preset_discovery_provider_t *provider);
+    bool (*get_metadata)(const clap_preset_discovery_provider_t *provider, uint32_t location_kind,
+                         const char *location, const clap_preset_discovery_metadata_receiver_t *metadata_receiver);
+    const void *(*get_extension)(const clap_preset_discovery_provider_t *provider, const char *extension_id);
+};
+
+struct clap_preset_discovery_indexer {
+    clap_version_t clap_version;
+    const char *name;
+    const char *vendor;
+    const char *url;
+    const char *version;
+    void *indexer_data;
+    bool (*declare_filetype)(const clap_preset_discovery_indexer_t *indexer,
+                             const clap_preset_discovery_filetype_t *filetype);
+    bool (*declare_location)(const clap_preset_discovery_indexer_t *indexer,
+                             const clap_preset_discovery_location_t *location);
+    bool (*declare_soundpack)(const clap_preset_discovery_indexer_t *indexer,
+                              const clap_preset_discovery_soundpack_t *soundpack);
+    const void *(*get_extension)(const clap_preset_discovery_indexer_t *indexer, const char *extension_id);
+};
+
+struct clap_preset_discovery_factory {
+    uint32_t (*count)(const clap_preset_discovery_factory_t *factory);
+    const clap_preset_discovery_provider_descriptor_t *(*get_descriptor)(const clap_preset_discovery_factory_t *factory,
+                                                                         uint32_t index);
+    const clap_preset_discovery_provider_t *(*create)(const clap_preset_discovery_factory_t *factory,
+                                                      const clap_preset_discovery_indexer_t *indexer,
+                                                      const char *provider_id);
+};
+
+struct clap_plugin_preset_load {
+    bool (*from_location)(const clap_plugin_t *plugin, uint32_t location_kind, const char *location,
+                          const char *load_key);
+};
+
+struct clap_host_preset_load {
+    void (*on_error)(const clap_host_t *host, uint32_t location_kind, const char *location, const char *load_key,
+                     int32_t os_error, const char *msg);
+    void (*loaded)(const clap_host_t *host, uint32_t location_kind, const char *location, const char *load_key);
+};
+
 /* ---- host-only extensions our test host offers -------------------------- */
 
 static const char CLAP_EXT_THREAD_CHECK[] = "clap.thread-check";
@@ -649,6 +784,29 @@ CLAP_ABI_AT(clap_plugin_gui_t, set_parent, 80);
 CLAP_ABI_AT(clap_plugin_gui_t, hide, 112);
 CLAP_ABI_LAYOUT(clap_host_gui_t, 40, 8);
 CLAP_ABI_AT(clap_host_gui_t, closed, 32);
+CLAP_ABI_LAYOUT(clap_universal_plugin_id_t, 16, 8);
+CLAP_ABI_LAYOUT(clap_preset_discovery_metadata_receiver_t, 88, 8);
+CLAP_ABI_AT(clap_preset_discovery_metadata_receiver_t, begin_preset, 16);
+CLAP_ABI_AT(clap_preset_discovery_metadata_receiver_t, add_extra_info, 80);
+CLAP_ABI_LAYOUT(clap_preset_discovery_filetype_t, 24, 8);
+CLAP_ABI_LAYOUT(clap_preset_discovery_location_t, 32, 8);
+CLAP_ABI_AT(clap_preset_discovery_location_t, name, 8);
+CLAP_ABI_AT(clap_preset_discovery_location_t, kind, 16);
+CLAP_ABI_AT(clap_preset_discovery_location_t, location, 24);
+CLAP_ABI_LAYOUT(clap_preset_discovery_soundpack_t, 64, 8);
+CLAP_ABI_AT(clap_preset_discovery_soundpack_t, id, 8);
+CLAP_ABI_AT(clap_preset_discovery_soundpack_t, release_timestamp, 56);
+CLAP_ABI_LAYOUT(clap_preset_discovery_provider_descriptor_t, 40, 8);
+CLAP_ABI_AT(clap_preset_discovery_provider_descriptor_t, id, 16);
+CLAP_ABI_LAYOUT(clap_preset_discovery_provider_t, 48, 8);
+CLAP_ABI_AT(clap_preset_discovery_provider_t, get_metadata, 32);
+CLAP_ABI_LAYOUT(clap_preset_discovery_indexer_t, 88, 8);
+CLAP_ABI_AT(clap_preset_discovery_indexer_t, name, 16);
+CLAP_ABI_AT(clap_preset_discovery_indexer_t, indexer_data, 48);
+CLAP_ABI_AT(clap_preset_discovery_indexer_t, get_extension, 80);
+CLAP_ABI_LAYOUT(clap_preset_discovery_factory_t, 24, 8);
+CLAP_ABI_LAYOUT(clap_plugin_preset_load_t, 8, 8);
+CLAP_ABI_LAYOUT(clap_host_preset_load_t, 16, 8);
 CLAP_ABI_LAYOUT(clap_host_thread_check_t, 16, 8);
 CLAP_ABI_LAYOUT(clap_host_log_t, 8, 8);
 

@@ -18,7 +18,10 @@ clap_plugin_descriptor_t describe(const oeq::Edition& e) {
             e.sets == 2 ? TWO_SET_FEATURES : FEATURES};
 }
 
-bool entry_init(const char*) { return true; }
+bool entry_init(const char* path) {
+    rememberPluginPath(path);
+    return true;
+}
 void entry_deinit() {}
 
 uint32_t fac_count(const clap_plugin_factory_t*) { return oeq::CLAP_EDITION_COUNT; }
@@ -30,7 +33,11 @@ const clap_plugin_descriptor_t* fac_desc(const clap_plugin_factory_t*, uint32_t 
 const clap_plugin_factory_t FACTORY = {fac_count, fac_desc, create};
 
 const void* entry_factory(const char* id) {
-    return id && std::strcmp(id, CLAP_PLUGIN_FACTORY_ID) == 0 ? &FACTORY : nullptr;
+    if (!id) return nullptr;
+    if (std::strcmp(id, CLAP_PLUGIN_FACTORY_ID) == 0) return &FACTORY;
+    if (std::strcmp(id, CLAP_PRESET_DISCOVERY_FACTORY_ID) == 0 || std::strcmp(id, CLAP_PRESET_DISCOVERY_FACTORY_ID_COMPAT) == 0)
+        return &PRESET_FACTORY;
+    return nullptr;
 }
 
 }  // namespace

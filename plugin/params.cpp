@@ -63,4 +63,10 @@ void par_flush(const clap_plugin_t* plugin, const clap_input_events_t* in, const
 
 }  // namespace
 
+void rescanParams(const Plugin& p) {
+    if (!p.host || !p.host->get_extension) return;
+    const auto* hp = static_cast<const clap_host_params_t*>(p.host->get_extension(p.host, CLAP_EXT_PARAMS));
+    if (hp && hp->rescan) hp->rescan(p.host, CLAP_PARAM_RESCAN_VALUES);
+}
+
 const clap_plugin_params_t EXT_PARAMS = {par_count, par_info, par_value, par_v2t, par_t2v, par_flush};

@@ -7,14 +7,6 @@
 
 namespace {
 
-// A host that shows parameters learns of a load at once, instead of showing the old
-// values until each one changes again. Main thread, as a load is.
-void rescanValues(const Plugin& p) {
-    if (!p.host || !p.host->get_extension) return;
-    const auto* hp = static_cast<const clap_host_params_t*>(p.host->get_extension(p.host, CLAP_EXT_PARAMS));
-    if (hp && hp->rescan) hp->rescan(p.host, CLAP_PARAM_RESCAN_VALUES);
-}
-
 bool st_save(const clap_plugin_t* plugin, const clap_ostream_t* stream) {
     Plugin* p = self(plugin);
     if (!p || !stream || !stream->write) return false;
@@ -50,7 +42,7 @@ bool st_load(const clap_plugin_t* plugin, const clap_istream_t* stream) {
         }
         const bool changed = oeq::parseState(p->core.edition, text.data(), text.size(), p->core.values);
         p->core.changed.store(true);
-        if (changed) rescanValues(*p);
+        if (changed) rescanParams(*p);
         return true;
     } catch (...) {
         return false;

@@ -17,7 +17,9 @@ TEST_F(Boundary, EntryAndFactory) {
     EXPECT_EQ(e->clap_version.minor, 2u);
     EXPECT_EQ(e->clap_version.revision, 2u);
     EXPECT_NE(e->get_factory(CLAP_PLUGIN_FACTORY_ID), nullptr);
-    EXPECT_EQ(e->get_factory("clap.preset-discovery-factory/2"), nullptr);
+    EXPECT_NE(e->get_factory("clap.preset-discovery-factory/2"), nullptr);
+    EXPECT_EQ(e->get_factory("clap.preset-discovery-factory/2"), e->get_factory("clap.preset-discovery-factory/draft-2"));
+    EXPECT_EQ(e->get_factory("clap.preset-discovery-factory/1"), nullptr);
     EXPECT_EQ(e->get_factory("clap.plugin-factory "), nullptr);
     EXPECT_EQ(e->get_factory(nullptr), nullptr);
     // Hosts may init and deinit repeatedly.

@@ -1,7 +1,8 @@
-// The LV2 boundary of the processing core: two plug-ins (stereo and mono) whose control
-// ports are the sixteen parameters, read once per run and clamped as host events are. The
-// editor runs in a process or thread of the host's choosing, so the analyser's signal
-// reaches it as messages on an atom port, drained from the same rings the CLAP editor reads.
+// The LV2 boundary of the processing core: one plug-in per edition (stereo, mono, M/S and
+// L/R) whose control ports are the edition's parameters, read once per run and clamped as
+// host events are. The editor runs in a process or thread of the host's choosing, so the
+// analyser's signal reaches it as messages on an atom port, drained from the same rings the
+// CLAP editor reads. Hosts with a mixer strip get the response curves drawn small there.
 #include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
 #include <lv2/core/lv2.h>
@@ -14,6 +15,7 @@
 #include "core/denormals.h"
 #include "core/processor.h"
 #include "lv2/feed.h"
+#include "lv2/inline_display.h"
 #include "lv2/ports.h"
 
 namespace {
@@ -31,9 +33,12 @@ struct Urids {
 };
 
 struct Instance {
+    explicit Instance(const oeq::Edition& e) : edition(e), ports{e}, core(e), channels(static_cast<uint32_t>(e.channels)) {}
+    const oeq::Edition& edition;
+    const oeqlv2::PortMap ports;
     oeq::Processor core;
-    uint32_t channels = 2;
-    const float* control[oeq::PARAM_COUNT] = {};
+    const uint32_t channels;
+    const float* control[oeq::MAX_PARAMS] = {};
     float* latency = nullptr;
     float* cpu = nullptr;
     float* idle = nullptr;
@@ -47,21 +52,27 @@ struct Instance {
     LV2_Atom_Forge forge;
     float feedIn[FEED_BLOCK];
     float feedOut[FEED_BLOCK];
+    // The host's request for a new picture of the curves, when it shows one.
+    const LV2_Inline_Display* queueDraw = nullptr;
+    oeqlv2::InlineDisplay display;
 };
 
-const LV2_URID_Map* findMap(const LV2_Feature* const* features) {
+const void* findFeature(const LV2_Feature* const* features, const char* uri) {
     for (int i = 0; features && features[i]; ++i)
-        if (features[i]->URI && std::strcmp(features[i]->URI, LV2_URID__map) == 0)
-            return static_cast<const LV2_URID_Map*>(features[i]->data);
+        if (features[i]->URI && std::strcmp(features[i]->URI, uri) == 0) return features[i]->data;
     return nullptr;
 }
 
 LV2_Handle instantiate(const LV2_Descriptor* d, double rate, const char*, const LV2_Feature* const* features) {
     if (!(rate > 0.0) || !std::isfinite(rate)) return nullptr;
-    auto* self = new (std::nothrow) Instance;
+    const oeq::Edition* edition = oeqlv2::editionOfUri(d->URI);
+    if (!edition) return nullptr;
+    auto* self = new (std::nothrow) Instance(*edition);
     if (!self) return nullptr;
-    self->channels = std::strcmp(d->URI, oeqlv2::MONO_URI) == 0 ? 1 : 2;
-    if (const LV2_URID_Map* map = findMap(features); map && map->map) {
+    if (const auto* q = static_cast<const LV2_Inline_Display*>(findFeature(features, LV2_INLINEDISPLAY__queue_draw));
+        q && q->queue_draw)
+        self->queueDraw = q;
+    if (const auto* map = static_cast<const LV2_URID_Map*>(findFeature(features, LV2_URID__map)); map && map->map) {
         self->urid.analyser = map->map(map->handle, OEQ_LV2_ANALYSER_URI);
         self->urid.analyserOn = map->map(map->handle, OEQ_LV2_ANALYSER_ON_URI);
         self->urid.feed = oeqlv2::mapFeedUrids(*map);
@@ -79,21 +90,19 @@ LV2_Handle instantiate(const LV2_Descriptor* d, double rate, const char*, const 
 
 void connect_port(LV2_Handle h, uint32_t port, void* data) {
     auto* self = static_cast<Instance*>(h);
-    if (port < oeq::PARAM_COUNT) {
+    const oeqlv2::PortMap& p = self->ports;
+    if (port < p.latency()) {
         self->control[port] = static_cast<const float*>(data);
         return;
     }
-    switch (port) {
-        case oeqlv2::PORT_LATENCY: self->latency = static_cast<float*>(data); return;
-        case oeqlv2::PORT_CPU: self->cpu = static_cast<float*>(data); return;
-        case oeqlv2::PORT_IDLE: self->idle = static_cast<float*>(data); return;
-        case oeqlv2::PORT_CONTROL: self->requests = static_cast<const LV2_Atom_Sequence*>(data); return;
-        case oeqlv2::PORT_NOTIFY: self->notify = static_cast<LV2_Atom_Sequence*>(data); return;
-        default: break;
-    }
+    if (port == p.latency()) self->latency = static_cast<float*>(data);
+    if (port == p.cpu()) self->cpu = static_cast<float*>(data);
+    if (port == p.idle()) self->idle = static_cast<float*>(data);
+    if (port == p.control()) self->requests = static_cast<const LV2_Atom_Sequence*>(data);
+    if (port == p.notify()) self->notify = static_cast<LV2_Atom_Sequence*>(data);
     for (uint32_t c = 0; c < self->channels; ++c) {
-        if (port == oeqlv2::audioIn(c)) self->in[c] = static_cast<const float*>(data);
-        if (port == oeqlv2::audioOut(c, self->channels)) self->out[c] = static_cast<float*>(data);
+        if (port == p.audioIn(c)) self->in[c] = static_cast<const float*>(data);
+        if (port == p.audioOut(c)) self->out[c] = static_cast<float*>(data);
     }
 }
 
@@ -107,16 +116,20 @@ void activate(LV2_Handle h) {
 void deactivate(LV2_Handle h) { static_cast<Instance*>(h)->core.active.store(false); }
 
 // The control ports into the store, each clamped; only a real change counts, so a host
-// writing the same values every run does not keep the glides and the idle count busy.
-void readControls(Instance& self) {
-    for (int id = 0; id < oeq::PARAM_COUNT; ++id) {
+// writing the same values every run does not keep the glides, the idle count and the
+// host's redrawing of the curves busy. True when a value changed.
+bool readControls(Instance& self) {
+    bool any = false;
+    for (int id = 0; id < self.edition.paramCount; ++id) {
         if (!self.control[id]) continue;
-        const double v = oeq::clampParam(oeq::STEREO_EDITION, id, *self.control[id]);
+        const double v = oeq::clampParam(self.edition, id, *self.control[id]);
         if (v != self.core.values[id].load()) {
             self.core.values[id].store(v);
-            self.core.changed.store(true);
+            any = true;
         }
     }
+    if (any) self.core.changed.store(true);
+    return any;
 }
 
 // The editor's requests: the analyser on or off. Anything else on the port is ignored.
@@ -175,7 +188,9 @@ void writeFeed(Instance& self) {
 void run(LV2_Handle h, uint32_t n) {
     auto* self = static_cast<Instance*>(h);
     oeq::DenormalGuard fp;
-    readControls(*self);
+    // The picture is painted on the host's thread when it asks for it; the audio thread
+    // only says that it is out of date.
+    if (readControls(*self) && self->queueDraw) self->queueDraw->queue_draw(self->queueDraw->handle);
     readMessages(*self);
     oeq::Processor& core = self->core;
     const uint32_t ch = self->channels;
@@ -199,15 +214,38 @@ void run(LV2_Handle h, uint32_t n) {
 
 void cleanup(LV2_Handle h) { delete static_cast<Instance*>(h); }
 
-const void* extension_data(const char*) { return nullptr; }
+// Any time from instantiation to cleanup, on a thread that is not the audio thread: the
+// store's values are atomics, and the picture is the instance's own.
+LV2_Inline_Display_Image_Surface* render(LV2_Handle h, uint32_t w, uint32_t height) {
+    auto* self = static_cast<Instance*>(h);
+    try {
+        return self->display.render(self->core, w, height);
+    } catch (...) {
+        return nullptr;  // the curves' storage could not be had: no picture this time
+    }
+}
 
-const LV2_Descriptor DESCRIPTORS[2] = {
-    {oeqlv2::STEREO_URI, instantiate, connect_port, activate, run, deactivate, cleanup, extension_data},
-    {oeqlv2::MONO_URI, instantiate, connect_port, activate, run, deactivate, cleanup, extension_data},
+const LV2_Inline_Display_Interface INLINE_DISPLAY = {render};
+
+const void* extension_data(const char* uri) {
+    if (uri && std::strcmp(uri, LV2_INLINEDISPLAY__interface) == 0) return &INLINE_DISPLAY;
+    return nullptr;
+}
+
+// Every plug-in is the same functions; instantiate finds the edition by the URI.
+constexpr LV2_Descriptor descriptor(const char* uri) {
+    return {uri, instantiate, connect_port, activate, run, deactivate, cleanup, extension_data};
+}
+
+// In the order of oeqlv2::PLUGIN_URIS.
+static_assert(oeq::EDITION_COUNT == 4, "one descriptor per edition");
+const LV2_Descriptor DESCRIPTORS[oeq::EDITION_COUNT] = {
+    descriptor(oeqlv2::PLUGIN_URIS[0]), descriptor(oeqlv2::PLUGIN_URIS[1]),
+    descriptor(oeqlv2::PLUGIN_URIS[2]), descriptor(oeqlv2::PLUGIN_URIS[3]),
 };
 
 }  // namespace
 
 extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index) {
-    return index < 2 ? &DESCRIPTORS[index] : nullptr;
+    return index < oeq::EDITION_COUNT ? &DESCRIPTORS[index] : nullptr;
 }

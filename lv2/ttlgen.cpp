@@ -1,11 +1,14 @@
-// Writes the bundle's manifest.ttl and ostrel-eq.ttl from the parameter table at build
-// time, so the LV2 ports can never disagree with the CLAP parameters.
+// Writes the bundle's manifest.ttl and ostrel-eq.ttl from the editions' parameter tables
+// and port maps at build time, so the LV2 ports can never disagree with the CLAP
+// parameters, nor the description with the binary.
 //   lv2-ttlgen OUTDIR
 #include <cstdio>
 #include <string>
 
+#include "core/editions.h"
 #include "core/identity.h"
 #include "core/params.h"
+#include "lv2/inline_display.h"
 #include "lv2/ports.h"
 
 namespace {
@@ -14,6 +17,7 @@ const char PREFIXES[] =
     "@prefix atom:  <http://lv2plug.in/ns/ext/atom#> .\n"
     "@prefix doap:  <http://usefulinc.com/ns/doap#> .\n"
     "@prefix foaf:  <http://xmlns.com/foaf/0.1/> .\n"
+    "@prefix idisp: <" LV2_INLINEDISPLAY_PREFIX "> .\n"
     "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
     "@prefix opts:  <http://lv2plug.in/ns/ext/options#> .\n"
     "@prefix param: <http://lv2plug.in/ns/ext/parameters#> .\n"
@@ -73,22 +77,18 @@ std::string decimal(double v) {
     return buf;
 }
 
-struct Edition {
-    const char* uri;
-    const char* name;
-    uint32_t channels;
-};
-
-void controlPort(std::FILE* f, int id) {
-    const oeq::ParamDesc& d = oeq::PD[id];
+void controlPort(std::FILE* f, const oeq::Edition& e, int id) {
+    const oeq::ParamDesc& d = e.params[id];
     std::fprintf(f, "    a lv2:InputPort, lv2:ControlPort ;\n    lv2:index %d ;\n    lv2:symbol \"%s\" ;\n", id,
                  d.symbol);
     std::fprintf(f, "    lv2:name %s ;\n", quoted(d.name).c_str());
-    // EQ in/out crossfades, so hosts may use it as the plug-in's own click-free bypass.
-    if (id == oeq::P_EQ_ON) std::fprintf(f, "    lv2:designation lv2:enabled ;\n");
+    // EQ in/out crossfades, so hosts may use it as the plug-in's own click-free bypass. A
+    // plug-in with two control sets has two such switches, each taking out half of the
+    // signal, and no one switch a host could take for the whole plug-in's bypass.
+    if (e.sets == 1 && e.role(id) == oeq::P_EQ_ON) std::fprintf(f, "    lv2:designation lv2:enabled ;\n");
     std::fprintf(f, "    lv2:default %s ;\n    lv2:minimum %s ;\n    lv2:maximum %s", decimal(d.def).c_str(),
                  decimal(d.min).c_str(), decimal(d.max).c_str());
-    if (id == oeq::P_OUTPUT) std::fprintf(f, " ;\n    units:unit units:db");
+    if (e.role(id) == oeq::P_OUTPUT) std::fprintf(f, " ;\n    units:unit units:db");
     if (d.valueNames) {
         std::fprintf(f, " ;\n    lv2:portProperty lv2:integer, %s", d.valueCount == 2 ? "lv2:toggled" : "lv2:enumeration");
         for (int i = 0; i < d.valueCount; ++i)
@@ -126,56 +126,61 @@ void audioPort(std::FILE* f, uint32_t index, bool input, const char* symbol, con
                  input ? "InputPort" : "OutputPort", index, symbol, name);
 }
 
-void plugin(std::FILE* f, const Edition& e) {
+void plugin(std::FILE* f, const char* uri, const oeq::Edition& e) {
+    const oeqlv2::PortMap p{e};
+    const uint32_t channels = static_cast<uint32_t>(e.channels);
     // A doap:Project too, which is what doap:maintainer describes.
-    std::fprintf(f, "<%s>\n    a lv2:Plugin, lv2:EQPlugin, doap:Project ;\n    doap:name %s ;\n", e.uri,
+    std::fprintf(f, "<%s>\n    a lv2:Plugin, lv2:EQPlugin, doap:Project ;\n    doap:name %s ;\n", uri,
                  quoted(e.name).c_str());
-    std::fprintf(f, "    rdfs:comment %s ;\n", quoted(OEQ_DESCRIPTION).c_str());
+    std::fprintf(f, "    rdfs:comment %s ;\n", quoted(e.description).c_str());
     std::fprintf(f, "    doap:license <%s#license> ;\n", OEQ_LV2_URI);
     std::fprintf(f, "    doap:maintainer [ foaf:name %s ; foaf:homepage <http://velmora.net/> ] ;\n",
                  quoted(OEQ_VENDOR).c_str());
     std::fprintf(f, "    lv2:minorVersion %d ;\n    lv2:microVersion %d ;\n", LV2_VERSION.minor, LV2_VERSION.micro);
-    std::fprintf(f, "    lv2:optionalFeature lv2:hardRTCapable, urid:map ;\n    ui:ui <%s> ;\n", oeqlv2::UI_URI);
+    // The response curves in a host's mixer strip (lv2/inline_display.h): the render
+    // function as extension data, and the host's redraw request, which run() does without
+    // where a host has no strip to draw in.
+    std::fprintf(f, "    lv2:optionalFeature lv2:hardRTCapable, urid:map, idisp:queue_draw ;\n");
+    std::fprintf(f, "    lv2:extensionData idisp:interface ;\n    ui:ui <%s> ;\n", oeqlv2::UI_URI);
     std::fprintf(f, "    lv2:port [\n");
-    for (int id = 0; id < oeq::PARAM_COUNT; ++id) {
-        controlPort(f, id);
+    for (int id = 0; id < e.paramCount; ++id) {
+        controlPort(f, e, id);
         std::fprintf(f, "    ] , [\n");
     }
     // The designation is how LV2 names the latency port today; lv2:reportsLatency, which it
     // replaced, stays for hosts older than it.
-    outputPort(f, oeqlv2::PORT_LATENCY, "latency", "Latency", 63, "lv2:reportsLatency, lv2:integer", "lv2:latency");
+    outputPort(f, p.latency(), "latency", "Latency", 63, "lv2:reportsLatency, lv2:integer", "lv2:latency");
     std::fprintf(f, "    ] , [\n");
     // The status line's figures: for the editor, not for a host's generic controls.
-    outputPort(f, oeqlv2::PORT_CPU, "cpu_share", "Filtering share of real time", 1, "pprop:notOnGUI");
+    outputPort(f, p.cpu(), "cpu_share", "Filtering share of real time", 1, "pprop:notOnGUI");
     std::fprintf(f, "    ] , [\n");
-    outputPort(f, oeqlv2::PORT_IDLE, "idle", "Idle (silent input)", 1, "lv2:toggled, lv2:integer, pprop:notOnGUI");
+    outputPort(f, p.idle(), "idle", "Idle (silent input)", 1, "lv2:toggled, lv2:integer, pprop:notOnGUI");
     std::fprintf(f, "    ] , [\n");
-    atomPort(f, oeqlv2::PORT_CONTROL, true, "control", "Editor requests");
+    atomPort(f, p.control(), true, "control", "Editor requests");
     std::fprintf(f, "    ] , [\n");
-    atomPort(f, oeqlv2::PORT_NOTIFY, false, "notify", "Analyser feed");
+    atomPort(f, p.notify(), false, "notify", "Analyser feed");
+    // M/S and L/R plug-ins take and give left and right like the stereo one: the mid/side
+    // matrix is inside.
     static const char* const SIDE[2][2] = {{"in_l", "Left in"}, {"in_r", "Right in"}};
     static const char* const SIDE_OUT[2][2] = {{"out_l", "Left out"}, {"out_r", "Right out"}};
-    for (uint32_t c = 0; c < e.channels; ++c) {
+    for (uint32_t c = 0; c < channels; ++c) {
         std::fprintf(f, "    ] , [\n");
-        audioPort(f, oeqlv2::audioIn(c), true, e.channels == 1 ? "in" : SIDE[c][0], e.channels == 1 ? "In" : SIDE[c][1]);
+        audioPort(f, p.audioIn(c), true, channels == 1 ? "in" : SIDE[c][0], channels == 1 ? "In" : SIDE[c][1]);
     }
-    for (uint32_t c = 0; c < e.channels; ++c) {
+    for (uint32_t c = 0; c < channels; ++c) {
         std::fprintf(f, "    ] , [\n");
-        audioPort(f, oeqlv2::audioOut(c, e.channels), false, e.channels == 1 ? "out" : SIDE_OUT[c][0],
-                  e.channels == 1 ? "Out" : SIDE_OUT[c][1]);
+        audioPort(f, p.audioOut(c), false, channels == 1 ? "out" : SIDE_OUT[c][0], channels == 1 ? "Out" : SIDE_OUT[c][1]);
     }
     std::fprintf(f, "    ] .\n\n");
 }
-
-const Edition EDITIONS[] = {{oeqlv2::STEREO_URI, OEQ_NAME, 2}, {oeqlv2::MONO_URI, OEQ_NAME " mono", 1}};
 
 bool writeManifest(const std::string& dir) {
     std::FILE* f = std::fopen((dir + "/manifest.ttl").c_str(), "w");
     if (!f) return false;
     std::fputs(PREFIXES, f);
-    for (const Edition& e : EDITIONS)
+    for (const char* uri : oeqlv2::PLUGIN_URIS)
         std::fprintf(f, "<%s>\n    a lv2:Plugin ;\n    lv2:binary <ostrel-eq.so> ;\n    rdfs:seeAlso <ostrel-eq.ttl> .\n\n",
-                     e.uri);
+                     uri);
     // The editor: no thread and no window of its own, so the host's idle calls and parent
     // window are required; everything else it uses is optional. It offers the idle and
     // resize interfaces; it answers for ui:showInterface too, but says nothing of it here,
@@ -188,13 +193,22 @@ bool writeManifest(const std::string& dir) {
                  "    lv2:extensionData ui:idleInterface, ui:resize",
                  oeqlv2::UI_URI);
     // The status figures and the analyser's feed reach the editor only where the host is
-    // told to pass them on.
-    for (const Edition& e : EDITIONS) {
-        for (const char* symbol : {"latency", "cpu_share", "idle"})
-            std::fprintf(f, " ;\n    ui:portNotification [ ui:plugin <%s> ; lv2:symbol \"%s\" ; ui:protocol ui:floatProtocol ]",
-                         e.uri, symbol);
-        std::fprintf(f, " ;\n    ui:portNotification [ ui:plugin <%s> ; lv2:symbol \"notify\" ; ui:protocol atom:eventTransfer ]",
-                     e.uri);
+    // told to pass them on; each plug-in has them at the indices of its own port map.
+    for (int k = 0; k < oeq::EDITION_COUNT; ++k) {
+        const oeqlv2::PortMap p{*oeq::EDITIONS[k]};
+        struct Notified {
+            uint32_t index;
+            const char* symbol;
+            const char* protocol;
+        };
+        for (const Notified& n : {Notified{p.latency(), "latency", "ui:floatProtocol"},
+                                  Notified{p.cpu(), "cpu_share", "ui:floatProtocol"},
+                                  Notified{p.idle(), "idle", "ui:floatProtocol"},
+                                  Notified{p.notify(), "notify", "atom:eventTransfer"}})
+            std::fprintf(f,
+                         " ;\n    ui:portNotification [ ui:plugin <%s> ; lv2:symbol \"%s\" ; ui:portIndex %u ; "
+                         "ui:protocol %s ]",
+                         oeqlv2::PLUGIN_URIS[k], n.symbol, n.index, n.protocol);
     }
     std::fprintf(f, " .\n");
     return std::fclose(f) == 0;
@@ -204,7 +218,11 @@ bool writePlugins(const std::string& dir) {
     std::FILE* f = std::fopen((dir + "/ostrel-eq.ttl").c_str(), "w");
     if (!f) return false;
     std::fputs(PREFIXES, f);
-    for (const Edition& e : EDITIONS) plugin(f, e);
+    // What the inline-display extension's own description says of the two terms we use. No
+    // LV2 package installs that description, so without these a validator cannot tell that
+    // they are used as an extension's data and feature should be.
+    std::fprintf(f, "idisp:interface\n    a lv2:ExtensionData .\n\nidisp:queue_draw\n    a lv2:Feature .\n\n");
+    for (int k = 0; k < oeq::EDITION_COUNT; ++k) plugin(f, oeqlv2::PLUGIN_URIS[k], *oeq::EDITIONS[k]);
     return std::fclose(f) == 0;
 }
 

@@ -1,23 +1,23 @@
 -- A mastering session in Ardour 7, headless, as ardour_session_test.cpp drives it:
 --
---   ardour7-lua ardour_session.lua SESSION_DIR NOISE_WAV FRAMES EXPORT_DIR INDEX=VALUE...
+--   ardour7-lua ardour_session.lua SESSION_DIR NOISE_WAV FRAMES EXPORT_DIR URI INDEX=VALUE...
 --
--- A new 48 kHz session with a stereo track "Noise" feeding the master bus, the stereo
--- plug-in on the master bus with the given controls set (by control index), saved and
--- closed; the noise file placed on the track; the session reopened, the plug-in's
--- values printed, and the track's range exported through it as 32-bit float WAV.
+-- A new 48 kHz session with a stereo track "Noise" feeding the master bus, the plug-in
+-- URI (one with stereo in and out) on the master bus with the given controls set (by
+-- control index), saved and closed; the noise file placed on the track; the session
+-- reopened, the plug-in's values printed, and the track's range exported through it as
+-- 32-bit float WAV.
 -- Everything the test checks is printed as "key value..." lines.
 
-local dir, wav, frames, export_dir = arg[1], arg[2], tonumber(arg[3]), arg[4]
-assert(dir and wav and frames and export_dir, "usage: SESSION_DIR NOISE_WAV FRAMES EXPORT_DIR INDEX=VALUE...")
+local dir, wav, frames, export_dir, URI = arg[1], arg[2], tonumber(arg[3]), arg[4], arg[5]
+assert(dir and wav and frames and export_dir and URI, "usage: SESSION_DIR NOISE_WAV FRAMES EXPORT_DIR URI INDEX=VALUE...")
 local settings = {}
-for i = 5, #arg do
+for i = 6, #arg do
 	local k, v = arg[i]:match("^(%d+)=(.+)$")
 	assert(k, "not INDEX=VALUE: " .. arg[i])
 	settings[#settings + 1] = { tonumber(k), tonumber(v) }
 end
 
-local URI = "http://velmora.net/plugins/ostrel-eq#stereo"
 local RATE = 48000
 -- Ardour 7 keeps session positions in superclock ticks, 282240000 a second.
 local TICKS_PER_FRAME = 282240000 // RATE

@@ -1,8 +1,8 @@
-// The stereo plug-in in a real Ardour 7 session, headless through ardour7-lua and its
-// Dummy audio backend (ardour_session.lua does the Ardour side): the setting survives a
-// save, close and reopen, and the session exported through the plug-in on the master
-// bus is what the CLI renders from the same file, with Ardour's latency compensation
-// standing in for --align.
+// The stereo and the M/S plug-in in a real Ardour 7 session, headless through ardour7-lua
+// and its Dummy audio backend (ardour_session.lua does the Ardour side): the setting
+// survives a save, close and reopen, and the session exported through the plug-in on the
+// master bus is what the CLI renders from the same file, with Ardour's latency
+// compensation standing in for --align.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "core/editions.h"
 #include "core/params.h"
+#include "lv2/ports.h"
 #include "tests/lv2/wav_files.h"
 #include "tests/tools/cli_run.h"
 
@@ -25,15 +27,30 @@ using oeqclitest::slurp;
 constexpr int RATE = 48000;
 constexpr int FRAMES = 2 * RATE;
 
-// Every kind of control: gains, a mid frequency, both switch rows, the range and the
-// output level, each away from its default.
-const std::map<int, double> SETTING = {{oeq::P_LOW_GAIN, -2}, {5, 3},        {10, 7.5},       {oeq::P_HIGH_FREQ, 2},
-                                       {oeq::P_RANGE, 2},     {oeq::P_OUTPUT, -1.5}};
+// One plug-in on the master bus and its setting, by control index.
+struct Case {
+    int edition;  // in oeq::EDITIONS and oeqlv2::PLUGIN_URIS
+    std::map<int, double> setting;
+    const oeq::Edition& e() const { return *oeq::EDITIONS[edition]; }
+    double expected(int id) const {
+        const auto it = setting.find(id);
+        return it == setting.end() ? e().params[id].def : it->second;
+    }
+};
 
-double expected(int id) {
-    const auto it = SETTING.find(id);
-    return it == SETTING.end() ? oeq::PD[id].def : it->second;
-}
+// What GoogleTest and CTest name a case by.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.e().key; }
+
+const Case CASES[] = {
+    // Every kind of control: gains, a mid frequency, both switch rows, the range and the
+    // output level, each away from its default.
+    {0, {{oeq::P_LOW_GAIN, -2}, {5, 3}, {10, 7.5}, {oeq::P_HIGH_FREQ, 2}, {oeq::P_RANGE, 2}, {oeq::P_OUTPUT, -1.5}}},
+    // The same kinds in the mid and, set apart from them, in the side.
+    {2,
+     {{oeq::P_LOW_GAIN, -2}, {5, 3}, {10, 7.5}, {oeq::P_HIGH_FREQ, 2}, {oeq::P_RANGE, 2}, {oeq::P_OUTPUT, -1.5},
+      {oeq::SET_STRIDE + oeq::P_LOW_GAIN, 3}, {oeq::SET_STRIDE + oeq::P_LOW_FREQ, 1}, {oeq::SET_STRIDE + 2, -2.5},
+      {oeq::SET_STRIDE + 6, 8}, {oeq::SET_STRIDE + oeq::P_HIGH_GAIN, 2}, {oeq::SET_STRIDE + oeq::P_HIGH_FREQ, 3}}},
+};
 
 bool haveArdour() { return std::system("command -v ardour7-lua >/dev/null 2>&1") == 0; }
 
@@ -52,9 +69,14 @@ std::string first(const std::multimap<std::string, std::string>& r, const std::s
     return it == r.end() ? "(missing)" : it->second;
 }
 
-TEST(Ardour, SessionKeepsTheSettingAndExportsWhatTheCliRenders) {
+class Ardour : public testing::TestWithParam<Case> {};
+
+TEST_P(Ardour, SessionKeepsTheSettingAndExportsWhatTheCliRenders) {
     if (!haveArdour()) GTEST_SKIP() << "ardour7-lua is not installed (Debian package ardour; ./test.sh installs it)";
-    const std::string dir = ::testing::TempDir() + "oeq_ardour_" + std::to_string(getpid());
+    const Case& k = GetParam();
+    const oeq::Edition& e = k.e();
+    const std::string uri = oeqlv2::PLUGIN_URIS[k.edition];
+    const std::string dir = ::testing::TempDir() + "oeq_ardour_" + e.key + "_" + std::to_string(getpid());
     ASSERT_EQ(std::system(("rm -rf " + quote(dir) + " && mkdir -p " + quote(dir)).c_str()), 0);
     const std::string noise = dir + "/noise.wav", session = dir + "/mastering", exported = dir + "/export";
     oeqtest::writeNoise(noise, RATE, 2, FRAMES, 11);
@@ -64,8 +86,9 @@ TEST(Ardour, SessionKeepsTheSettingAndExportsWhatTheCliRenders) {
     std::string cmd = "env HOME=" + quote(dir) + " XDG_CONFIG_HOME=" + quote(dir + "/config") +
                       " XDG_CACHE_HOME=" + quote(dir + "/cache") + " XDG_DATA_HOME=" + quote(dir + "/data") +
                       " LV2_PATH=" + quote(OEQ_LV2_PATH) + " ardour7-lua " + quote(OEQ_ARDOUR_SCRIPT) + " " +
-                      quote(session) + " " + quote(noise) + " " + std::to_string(FRAMES) + " " + quote(exported);
-    for (const auto& [id, value] : SETTING) cmd += " " + std::to_string(id) + "=" + std::to_string(value);
+                      quote(session) + " " + quote(noise) + " " + std::to_string(FRAMES) + " " + quote(exported) + " " +
+                      quote(uri);
+    for (const auto& [id, value] : k.setting) cmd += " " + std::to_string(id) + "=" + std::to_string(value);
     cmd += " >" + quote(dir + "/ardour.out") + " 2>" + quote(dir + "/ardour.err");
     // Ardour 7.3's headless export now and then corrupts the heap as it winds down: about
     // one run in ten dies of it (SIGABRT or SIGSEGV in Ardour's export objects), with or
@@ -88,7 +111,7 @@ TEST(Ardour, SessionKeepsTheSettingAndExportsWhatTheCliRenders) {
     // The reopened session: its rate, the plug-in on the master bus with every control
     // as set (the rest at their defaults), its latency, and the track feeding the bus.
     EXPECT_EQ(first(r, "rate"), std::to_string(RATE));
-    EXPECT_EQ(first(r, "plugin"), "http://velmora.net/plugins/ostrel-eq#stereo");
+    EXPECT_EQ(first(r, "plugin"), uri);
     std::map<int, std::string> seen;
     for (auto [it, end] = r.equal_range("param"); it != end; ++it) {
         std::istringstream in(it->second);
@@ -97,12 +120,12 @@ TEST(Ardour, SessionKeepsTheSettingAndExportsWhatTheCliRenders) {
         std::string label;
         in >> id >> value >> std::ws;
         std::getline(in, label);
-        ASSERT_TRUE(id >= 0 && id < oeq::PARAM_COUNT) << it->second;
-        EXPECT_EQ(label, oeq::PD[id].name);
-        EXPECT_EQ(value, expected(id)) << oeq::PD[id].name;
+        ASSERT_TRUE(id >= 0 && id < e.paramCount) << it->second;
+        EXPECT_EQ(label, e.params[id].name);
+        EXPECT_EQ(value, k.expected(id)) << e.params[id].name;
         seen[id] = it->second;
     }
-    EXPECT_EQ(seen.size(), size_t(oeq::PARAM_COUNT)) << out;
+    EXPECT_EQ(seen.size(), size_t(e.paramCount)) << out;
     EXPECT_EQ(first(r, "latency"), "63");
     EXPECT_EQ(r.count("connected"), 2u);
     for (auto [it, end] = r.equal_range("connected"); it != end; ++it) EXPECT_EQ(it->second.substr(2), "true");
@@ -111,19 +134,19 @@ TEST(Ardour, SessionKeepsTheSettingAndExportsWhatTheCliRenders) {
 
     // The saved session names the values by port symbol.
     const std::string xml = slurp(session + "/mastering.ardour");
-    for (int id = 0; id < oeq::PARAM_COUNT; ++id) {
+    for (int id = 0; id < e.paramCount; ++id) {
         std::smatch m;
-        const std::regex port("<Port symbol=\"" + std::string(oeq::PD[id].symbol) + "\" value=\"([^\"]+)\"/>");
-        ASSERT_TRUE(std::regex_search(xml, m, port)) << oeq::PD[id].symbol;
-        EXPECT_EQ(std::stod(m[1].str()), expected(id)) << oeq::PD[id].symbol;
+        const std::regex port("<Port symbol=\"" + std::string(e.params[id].symbol) + "\" value=\"([^\"]+)\"/>");
+        ASSERT_TRUE(std::regex_search(xml, m, port)) << e.params[id].symbol;
+        EXPECT_EQ(std::stod(m[1].str()), k.expected(id)) << e.params[id].symbol;
     }
 
     // The export against the CLI's render of the same file with the same setting.
     const std::string viaArdour = first(r, "export"), viaCli = dir + "/cli.wav";
-    std::vector<std::string> args = {"render", noise, viaCli, "--plugin", OEQ_PLUGIN_PATH, "--align"};
-    for (const auto& [id, value] : SETTING) {
+    std::vector<std::string> args = {"render", noise, viaCli, "--plugin", OEQ_PLUGIN_PATH, "--edition", e.key, "--align"};
+    for (const auto& [id, value] : k.setting) {
         std::ostringstream set;
-        set << oeq::PD[id].name << "=" << value;
+        set << e.params[id].name << "=" << value;
         args.insert(args.end(), {"--set", set.str()});
     }
     const auto cli = oeqclitest::run(args);
@@ -140,10 +163,15 @@ TEST(Ardour, SessionKeepsTheSettingAndExportsWhatTheCliRenders) {
         worst = std::max(worst, std::fabs(double(a[i]) - c[i]));
         changed = std::max(changed, std::fabs(double(a[i]) - x[i]));
     }
-    EXPECT_LE(worst, 1e-5);
+    // Ardour passes the file's samples to the plug-in and its output to the file untouched
+    // (unity gains, a float file, no dither), and both run one core: bit for bit.
+    EXPECT_EQ(worst, 0.0);
     EXPECT_GT(changed, 0.01) << "the export went through the plug-in";
     std::printf("Ardour's export vs the CLI's render: max |difference| %.3g over %d frames\n", worst, FRAMES);
     if (!HasFailure()) std::system(("rm -rf " + quote(dir)).c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(Editions, Ardour, testing::ValuesIn(CASES),
+                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.e().key); });
 
 }  // namespace

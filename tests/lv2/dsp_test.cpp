@@ -1,5 +1,6 @@
 // The LV2 boundary of the processing core, called as a host calls it: ports read once per
-// run and clamped, runs of any length in fixed chunks, nothing allocated while running.
+// run and clamped, runs of any length in fixed chunks, nothing allocated while running; and
+// the response curves painted for a host's mixer strip.
 #include <gtest/gtest.h>
 #include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "lv2/feed.h"
+#include "lv2/inline_display.h"
 #include "lv2/ports.h"
 #include "tests/support/count_allocations.h"
 
@@ -46,34 +48,47 @@ struct UridMap {
     const LV2_Feature* list[2] = {&feature, nullptr};
 };
 
-// One instance with every port wired to storage of its own; with a URID map, also the
-// analyser's message ports.
+// The host's side of the inline display: counts the plug-in's requests for a new picture.
+struct QueueDraw {
+    static void request(LV2_Inline_Display_Handle h) { ++*static_cast<int*>(h); }
+    int requests = 0;
+    LV2_Inline_Display draw{&requests, request};
+    LV2_Feature feature{LV2_INLINEDISPLAY__queue_draw, &draw};
+};
+
+// One instance of plug-in `index` with every port wired to storage of its own; with a URID
+// map, also the analyser's message ports; with a QueueDraw, the inline display's feature.
 struct Rig {
-    Rig(uint32_t index, double rate, UridMap* urids = nullptr, uint32_t frames = LONGEST)
-        : d(lv2_descriptor(index)), rate(rate) {
-        channels = index == 0 ? 2 : 1;
-        h = d->instantiate(d, rate, "", urids ? urids->list : nullptr);
+    Rig(uint32_t index, double rate, UridMap* urids = nullptr, uint32_t frames = LONGEST, QueueDraw* draws = nullptr)
+        : d(lv2_descriptor(index)), rate(rate), edition(*oeqlv2::editionOfUri(d->URI)), ports{edition} {
+        channels = static_cast<uint32_t>(edition.channels);
+        std::vector<const LV2_Feature*> features;
+        if (urids) features.push_back(&urids->feature);
+        if (draws) features.push_back(&draws->feature);
+        features.push_back(nullptr);
+        // No list at all when there is nothing in it, as a careless host might pass.
+        h = d->instantiate(d, rate, "", features.size() > 1 ? features.data() : nullptr);
         if (urids) {
             map = &urids->map_;
             lv2_atom_forge_init(&forge, map);
             requests.assign(4096, 0);
             notify.assign(oeqlv2::NOTIFY_MINIMUM_BYTES, 0);
-            d->connect_port(h, oeqlv2::PORT_CONTROL, requests.data());
-            d->connect_port(h, oeqlv2::PORT_NOTIFY, notify.data());
+            d->connect_port(h, ports.control(), requests.data());
+            d->connect_port(h, ports.notify(), notify.data());
             ask(false);
         }
-        for (int id = 0; id < oeq::PARAM_COUNT; ++id) {
-            control[id] = static_cast<float>(oeq::PD[id].def);
+        for (int id = 0; id < edition.paramCount; ++id) {
+            control[id] = static_cast<float>(edition.params[id].def);
             d->connect_port(h, id, &control[id]);
         }
-        d->connect_port(h, oeqlv2::PORT_LATENCY, &latency);
-        d->connect_port(h, oeqlv2::PORT_CPU, &cpu);
-        d->connect_port(h, oeqlv2::PORT_IDLE, &idle);
+        d->connect_port(h, ports.latency(), &latency);
+        d->connect_port(h, ports.cpu(), &cpu);
+        d->connect_port(h, ports.idle(), &idle);
         for (uint32_t c = 0; c < channels; ++c) {
             in[c].assign(frames, 0.0f);
             out[c].assign(frames, 0.0f);
-            d->connect_port(h, oeqlv2::audioIn(c), in[c].data());
-            d->connect_port(h, oeqlv2::audioOut(c, channels), out[c].data());
+            d->connect_port(h, ports.audioIn(c), in[c].data());
+            d->connect_port(h, ports.audioOut(c), out[c].data());
         }
         d->activate(h);
     }
@@ -122,9 +137,11 @@ struct Rig {
     }
     const LV2_Descriptor* d;
     double rate;
+    const oeq::Edition& edition;
+    const oeqlv2::PortMap ports;
     LV2_Handle h;
     uint32_t channels;
-    float control[oeq::PARAM_COUNT];
+    float control[oeq::MAX_PARAMS];
     float latency = -1, cpu = -1, idle = -1;
     std::vector<float> in[2], out[2];
     LV2_URID urid(const char* uri) { return map ? map->map(map->handle, uri) : 0; }
@@ -134,9 +151,12 @@ struct Rig {
 };
 
 TEST(Lv2Dsp, RunAllocatesNothing) {
-    for (uint32_t index : {0u, 1u}) {
+    for (uint32_t index = 0; index < oeq::EDITION_COUNT; ++index) {
+        SCOPED_TRACE(oeqlv2::PLUGIN_URIS[index]);
         UridMap urids;
-        Rig rig(index, 48000, &urids);
+        // The host's redraw requests too: run() makes them on every change below.
+        QueueDraw draws;
+        Rig rig(index, 48000, &urids, LONGEST, &draws);
         // The analyser's feed on: the editor's messages go out on every run.
         rig.ask(true);
         rig.runWithPorts(64);
@@ -148,14 +168,16 @@ TEST(Lv2Dsp, RunAllocatesNothing) {
         rig.d->run(rig.h, 256);
         allocations = 0;
         counting = true;
+        const int params = rig.edition.paramCount;
         for (int k = 0; k < 2000; ++k) {
-            // Every band moving, the switches flipping, and runs of every length up to
-            // past the chunk the boundary cuts them into.
-            rig.control[k % oeq::PARAM_COUNT] = static_cast<float>(oeq::PD[k % oeq::PARAM_COUNT].min + (k % 7) * 0.9);
+            // Every band of every set moving, the switches (Listen too) flipping, and runs
+            // of every length up to past the chunk the boundary cuts them into.
+            rig.control[k % params] = static_cast<float>(rig.edition.params[k % params].min + (k % 7) * 0.9);
             rig.runWithPorts(k % 50 == 0 ? LONGEST : static_cast<uint32_t>(rng() % 700));
         }
         counting = false;
-        EXPECT_EQ(allocations.load(), 0) << "plug-in " << index;
+        EXPECT_EQ(allocations.load(), 0);
+        EXPECT_GT(draws.requests, 0);
     }
 }
 
@@ -165,12 +187,13 @@ TEST(Lv2Dsp, PortsAsAHostUsesThem) {
         double rate;
         float latency;
     };
-    for (const Row& r : {Row{44100, 63}, Row{48000, 63}, Row{96000, 0}}) {
-        Rig rig(0, r.rate);
-        rig.d->run(rig.h, 0);
-        EXPECT_EQ(rig.latency, r.latency) << r.rate;
-        EXPECT_EQ(rig.idle, 0.0f);
-    }
+    for (const Row& r : {Row{44100, 63}, Row{48000, 63}, Row{96000, 0}})
+        for (uint32_t index = 0; index < oeq::EDITION_COUNT; ++index) {
+            Rig rig(index, r.rate);
+            rig.d->run(rig.h, 0);
+            EXPECT_EQ(rig.latency, r.latency) << r.rate << " Hz, " << rig.d->URI;
+            EXPECT_EQ(rig.idle, 0.0f);
+        }
     // Control values are clamped as host events are: out of range and NaN end at an edge,
     // and the output stays finite. NaN ends at the top, which for the output level is the
     // loudest setting (+24 dB): every writer of the store follows the one clamping rule, and
@@ -191,33 +214,201 @@ TEST(Lv2Dsp, PortsAsAHostUsesThem) {
     for (int k = 0; k < 20; ++k) rig.d->run(rig.h, 4800);
     EXPECT_EQ(rig.idle, 1.0f);
     // An audio port the host left unconnected gives silence, not a crash.
-    rig.d->connect_port(rig.h, oeqlv2::audioIn(0), nullptr);
+    rig.d->connect_port(rig.h, rig.ports.audioIn(0), nullptr);
     rig.out[0][0] = 1.0f;
     rig.d->run(rig.h, 64);
     EXPECT_EQ(rig.out[0][0], 0.0f);
 }
 
-// The analyser's feed: nothing until the editor asks, then every run's input and output
-// (the pair's mean), sample for sample, until it says stop.
+// The inline-display interface a host finds in the plug-in's extension data.
+const LV2_Inline_Display_Interface* inlineDisplay(const LV2_Descriptor* d) {
+    return static_cast<const LV2_Inline_Display_Interface*>(d->extension_data(LV2_INLINEDISPLAY__interface));
+}
+
+uint32_t pixel(const LV2_Inline_Display_Image_Surface& p, int x, int y) {
+    return *reinterpret_cast<const uint32_t*>(p.data + static_cast<size_t>(y) * p.stride + 4 * x);
+}
+
+// Pixels of columns [x0, x1) and rows [y0, y1) that show colour c, within what anti-aliasing
+// leaves of a line's core.
+int pixelsOf(const LV2_Inline_Display_Image_Surface& p, const oeqlv2::Rgb& c, int x0, int x1, int y0, int y1) {
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(p.height, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(p.width, x1); ++x) {
+            const uint32_t v = pixel(p, x, y);
+            const int rgb[3] = {int(v >> 16 & 255), int(v >> 8 & 255), int(v & 255)};
+            const double want[3] = {c.r * 255, c.g * 255, c.b * 255};
+            bool near = true;
+            for (int k = 0; k < 3; ++k) near = near && std::fabs(rgb[k] - want[k]) <= 12;
+            n += near;
+        }
+    return n;
+}
+
+// Every pixel painted: an opaque picture, as a host composites it.
+bool opaque(const LV2_Inline_Display_Image_Surface& p) {
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            if ((pixel(p, x, y) >> 24) != 255) return false;
+    return true;
+}
+
+// The mixer strip's picture: the first set's curve in its colour, and in the plug-ins with
+// two sets the second set's in the other. A boost of the first set's low band shows above
+// the middle on the left; a cut of the second set's 4 kHz bell below it on the right.
+TEST(Lv2Dsp, InlineDisplayDrawsEachSetsCurveInItsColour) {
+    for (uint32_t index = 0; index < oeq::EDITION_COUNT; ++index) {
+        SCOPED_TRACE(oeqlv2::PLUGIN_URIS[index]);
+        Rig rig(index, 48000);
+        const oeq::Edition& e = rig.edition;
+        rig.control[oeq::P_RANGE] = 2;
+        rig.control[e.idOf(oeq::P_LOW_GAIN, 0)] = 5;
+        if (e.sets == 2) {
+            rig.control[e.idOf(oeq::P_HIGH_GAIN, 1)] = -5;
+            rig.control[e.idOf(oeq::P_HIGH_FREQ, 1)] = 3;
+        }
+        rig.d->run(rig.h, 64);
+        const LV2_Inline_Display_Interface* idisp = inlineDisplay(rig.d);
+        ASSERT_NE(idisp, nullptr);
+        const LV2_Inline_Display_Image_Surface* p = idisp->render(rig.h, 300, 300);
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->width, 300);
+        ASSERT_TRUE(opaque(*p));
+        const int w = p->width, h = p->height, mid = h / 2;
+        EXPECT_GT(pixelsOf(*p, oeqlv2::CURVE_COLOURS[0], 0, w / 4, 0, mid - 4), 20) << "the first set's boost";
+        EXPECT_EQ(pixelsOf(*p, oeqlv2::CURVE_COLOURS[0], 0, w / 4, mid + 4, h), 0);
+        if (e.sets == 2) {
+            EXPECT_GT(pixelsOf(*p, oeqlv2::CURVE_COLOURS[1], w * 7 / 10, w * 17 / 20, mid + 4, h), 20) << "the second set's cut";
+            EXPECT_EQ(pixelsOf(*p, oeqlv2::CURVE_COLOURS[1], 0, w, 0, mid - 4), 0);
+        } else {
+            EXPECT_EQ(pixelsOf(*p, oeqlv2::CURVE_COLOURS[1], 0, w, 0, h), 0) << "one set, one curve";
+        }
+    }
+}
+
+// Whatever room the host offers, the picture fits it and is painted whole, with the
+// surface made anew at each change of size; no room at all is no picture.
+TEST(Lv2Dsp, InlineDisplayFitsAnySizeOffered) {
+    struct Row {
+        uint32_t w, h;
+    };
+    const Row rows[] = {{300, 300}, {120, 40}, {1, 1}, {0, 80}, {80, 0}, {1, 5000}, {5000, 5000},
+                        {UINT32_MAX, UINT32_MAX}, {UINT32_MAX, 2}, {2, UINT32_MAX}, {300, 300}};
+    Rig rig(2, 48000);
+    const LV2_Inline_Display_Interface* idisp = inlineDisplay(rig.d);
+    ASSERT_NE(idisp, nullptr);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.w << " x " << r.h);
+        const LV2_Inline_Display_Image_Surface* p = idisp->render(rig.h, r.w, r.h);
+        if (r.w == 0 || r.h == 0) {
+            EXPECT_EQ(p, nullptr);
+            continue;
+        }
+        ASSERT_NE(p, nullptr);
+        ASSERT_NE(p->data, nullptr);
+        // The whole width up to a mixer strip's size; never more height than offered.
+        EXPECT_EQ(uint32_t(p->width), std::min(r.w, oeqlv2::INLINE_MAX_SIDE));
+        EXPECT_GE(p->height, 1);
+        EXPECT_LE(uint32_t(p->height), std::min(r.h, oeqlv2::INLINE_MAX_SIDE));
+        EXPECT_GE(p->stride, 4 * p->width);
+        EXPECT_TRUE(opaque(*p));
+        // Given the room, wider than tall: the detail is along the frequency axis.
+        if (r.w >= 10 && r.h >= r.w) {
+            EXPECT_LT(p->height, p->width);
+        }
+    }
+}
+
+// A host may ask for a picture at any time between instantiation and cleanup: before the
+// ports are connected and the instance activated, and after it is deactivated.
+TEST(Lv2Dsp, InlineDisplayBeforeActivationAndAfterDeactivation) {
+    for (uint32_t index = 0; index < oeq::EDITION_COUNT; ++index) {
+        SCOPED_TRACE(oeqlv2::PLUGIN_URIS[index]);
+        const LV2_Descriptor* d = lv2_descriptor(index);
+        LV2_Handle h = d->instantiate(d, 44100, "", nullptr);
+        ASSERT_NE(h, nullptr);
+        const LV2_Inline_Display_Image_Surface* p = inlineDisplay(d)->render(h, 120, 80);
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(opaque(*p));
+        // Flat at the defaults: the first set's curve along the middle.
+        EXPECT_GT(pixelsOf(*p, oeqlv2::CURVE_COLOURS[0], 0, p->width, p->height / 2 - 3, p->height / 2 + 3), 60);
+        d->cleanup(h);
+    }
+    Rig rig(3, 48000);
+    rig.d->run(rig.h, 64);
+    rig.d->deactivate(rig.h);
+    EXPECT_NE(inlineDisplay(rig.d)->render(rig.h, 120, 80), nullptr);
+    rig.d->activate(rig.h);
+}
+
+// run() asks the host for a new picture only when a control's value has changed, once
+// per change; a host writing the same values again, or values that clamp to the same,
+// costs no redraw.
+TEST(Lv2Dsp, InlineDisplayRedrawAskedForOnlyAfterAChange) {
+    for (uint32_t index = 0; index < oeq::EDITION_COUNT; ++index) {
+        SCOPED_TRACE(oeqlv2::PLUGIN_URIS[index]);
+        QueueDraw draws;
+        Rig rig(index, 48000, nullptr, LONGEST, &draws);
+        // A control of the last set, which is the second one where there are two.
+        const int id = rig.edition.idOf(oeq::P_LOW_GAIN, rig.edition.sets - 1);
+        struct Step {
+            float value;
+            int requests;  // so far, after the step's run
+        };
+        for (const Step& s : {Step{0, 0}, Step{0, 0}, Step{2.5f, 1}, Step{2.5f, 1}, Step{9, 2}, Step{7, 2}, Step{-1, 3}}) {
+            rig.control[id] = s.value;
+            rig.d->run(rig.h, 32);
+            EXPECT_EQ(draws.requests, s.requests) << "after " << s.value;
+        }
+    }
+}
+
+// The analyser's feed: nothing until the editor asks, then every run's pairs, sample for
+// sample, until it says stop. The stereo plug-in sends its input and output (each the
+// pair's mean); one with two control sets sends its output's two halves in the same two
+// vectors: mid and side, or left and right.
 TEST(Lv2Dsp, AnalyserFeedWhileAskedFor) {
+    using Pair = float (*)(const Rig&, uint32_t);
+    struct Row {
+        uint32_t index;
+        Pair first, second;
+    };
+    const Row rows[] = {
+        {0, [](const Rig& r, uint32_t i) { return 0.5f * (r.in[0][i] + r.in[1][i]); },
+         [](const Rig& r, uint32_t i) { return 0.5f * (r.out[0][i] + r.out[1][i]); }},
+        {2, [](const Rig& r, uint32_t i) { return 0.5f * (r.out[0][i] + r.out[1][i]); },
+         [](const Rig& r, uint32_t i) { return 0.5f * (r.out[0][i] - r.out[1][i]); }},
+        {3, [](const Rig& r, uint32_t i) { return r.out[0][i]; }, [](const Rig& r, uint32_t i) { return r.out[1][i]; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(oeqlv2::PLUGIN_URIS[row.index]);
+        UridMap urids;
+        Rig rig(row.index, 48000, &urids);
+        // The second set's EQ out, so that its half differs from what the first set makes.
+        if (rig.edition.sets == 2) rig.control[oeq::P_EQ_ON + oeq::SET_STRIDE] = 0.0f;
+        for (uint32_t c = 0; c < 2; ++c)
+            for (uint32_t i = 0; i < LONGEST; ++i) rig.in[c][i] = 0.1f * std::sin(0.01f * i + c);
+        std::vector<float> in, out;
+        rig.ask(false, false);
+        rig.runWithPorts(256);
+        rig.feed(in, out);
+        EXPECT_TRUE(in.empty());
+        rig.ask(true);
+        rig.runWithPorts(300);
+        rig.feed(in, out);
+        ASSERT_EQ(in.size(), 300u);
+        ASSERT_EQ(out.size(), 300u);
+        for (uint32_t i = 0; i < 300; ++i) {
+            ASSERT_EQ(in[i], row.first(rig, i)) << i;
+            ASSERT_EQ(out[i], row.second(rig, i)) << i;
+        }
+    }
+    // The rest of a feed's life is the same in every plug-in.
     UridMap urids;
     Rig rig(0, 48000, &urids);
-    for (uint32_t c = 0; c < 2; ++c)
-        for (uint32_t i = 0; i < LONGEST; ++i) rig.in[c][i] = 0.1f * std::sin(0.01f * i + c);
     std::vector<float> in, out;
-    rig.ask(false, false);
-    rig.runWithPorts(256);
-    rig.feed(in, out);
-    EXPECT_TRUE(in.empty());
     rig.ask(true);
-    rig.runWithPorts(300);
-    rig.feed(in, out);
-    ASSERT_EQ(in.size(), 300u);
-    ASSERT_EQ(out.size(), 300u);
-    for (uint32_t i = 0; i < 300; ++i) {
-        EXPECT_EQ(in[i], 0.5f * (rig.in[0][i] + rig.in[1][i])) << i;
-        EXPECT_EQ(out[i], 0.5f * (rig.out[0][i] + rig.out[1][i])) << i;
-    }
+    rig.runWithPorts(256);
     // A run longer than one message is split, and still arrives whole.
     in.clear(), out.clear();
     rig.ask(true, false);

@@ -2,7 +2,8 @@
 // driver, in a private X server. The editor is embedded at its size and painted, and a
 // drag on a knob changes that port's value in the host, as the host's saved state shows.
 // With the analyser switched on, JACK's example sine client playing into the plug-in
-// shows as the spectrum.
+// shows as the spectrum. The M/S plug-in loads from a saved state and keeps its second
+// control set through the host's next save.
 #include <gtest/gtest.h>
 // After GoogleTest: Xlib defines None.
 #include <X11/Xlib.h>
@@ -104,29 +105,75 @@ protected:
         if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
     }
 
-    // Starts the host on the stereo plug-in until its editor window shows, as a child
-    // of the host's window; the JACK server may take a moment to come up.
-    Window start() {
+    // Starts the host with `args` (a plug-in's URI, or a saved state to load) until `shown`
+    // finds what it should show; the JACK server may take a moment to come up.
+    bool launch(const std::vector<std::string>& args, const std::function<bool()>& shown) {
         for (int attempt = 0; attempt < 5; ++attempt) {
+            std::vector<std::string> argv = {"jalv.gtk3"};
+            argv.insert(argv.end(), args.begin(), args.end());
             jalv = std::make_unique<oeqtest::ChildProcess>(
-                std::vector<std::string>{"jalv.gtk3", oeqlv2::STEREO_URI},
+                argv,
                 std::vector<std::string>{jackEnv, "JACK_NO_START_SERVER=1", "XDG_CONFIG_HOME=" + dir,
                                          "LV2_PATH=" + std::string(OEQ_LV2_PATH)}, dir, dir + "/jalv.log");
-            Window editor = 0;
-            waitFor(
-                [&] {
-                    editor = findWindow(display, DefaultRootWindow(display), [&](Window w) {
-                        const auto i = oeqhost::windowInfo(display, w);
-                        return i.width == 1400 && i.height == 693 && i.mapped;
-                    });
-                    return editor != 0 || !jalv->running();
-                },
-                15000);
-            if (editor) return editor;
+            if (waitFor([&] { return shown() || !jalv->running(); }, 15000) && shown()) return true;
             jalv.reset();
         }
+        return false;
+    }
+
+    // Starts the host on the stereo plug-in until its editor window shows, as a child
+    // of the host's window.
+    Window start() {
+        Window editor = 0;
+        const bool shown = launch({oeqlv2::STEREO_URI}, [&] {
+            editor = findWindow(display, DefaultRootWindow(display), [&](Window w) {
+                const auto i = oeqhost::windowInfo(display, w);
+                return i.width == 1400 && i.height == 693 && i.mapped;
+            });
+            return editor != 0;
+        });
+        if (shown) return editor;
         ADD_FAILURE() << "jalv.gtk3 showed no editor:\n" << slurp(dir + "/jalv.log");
         return 0;
+    }
+
+    // The host's own record of its ports: File, Save (Ctrl+S) from its window `top` into a
+    // new directory `name` (lower-case letters); the state file's text, empty when none was
+    // written.
+    std::string save(Window top, const std::string& name) {
+        const auto topBox = oeqhost::windowInfo(display, top);
+        oeqhost::pointerTo(display, top, topBox.width / 2, 5);
+        oeqhost::keyChord(display, {XK_Control_L, XK_s});
+        Window dialog = 0;
+        if (!waitFor(
+                [&] {
+                    dialog = findWindow(display, DefaultRootWindow(display), [&](Window w) { return titled(display, w, "Save"); });
+                    return dialog != 0;
+                },
+                5000)) {
+            ADD_FAILURE() << "no save dialog";
+            return "";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const auto box = oeqhost::windowInfo(display, dialog);
+        oeqhost::pointerTo(display, dialog, box.width / 2, box.height / 2);
+        for (char c : name) {
+            oeqhost::keyChord(display, {static_cast<KeySym>(XK_a + (c - 'a'))});
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+        // The name field takes a moment to settle after typing; a Return before that is lost.
+        const std::string state = dir + "/" + name + "/state.ttl";
+        bool saved = false;
+        for (int i = 0; i < 4 && !saved; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            oeqhost::keyChord(display, {XK_Return});
+            saved = waitFor([&] { return !slurp(state).empty(); }, 1500);
+        }
+        if (!saved) {
+            oeqhost::grabPng(display, DefaultRootWindow(display), std::string(OEQ_TEST_OUTPUT_DIR) + "/jalv_unsaved.png");
+            ADD_FAILURE() << "jalv.gtk3 saved nothing:\n" << slurp(dir + "/jalv.log");
+        }
+        return slurp(state);
     }
 
     std::string dir, jackEnv;
@@ -172,34 +219,8 @@ TEST_F(Jalv, EmbedsTheEditorAndTakesItsEdits) {
     oeqhost::buttonRelease(display, 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
-    // The host's own record of its ports: File, Save (Ctrl+S) into a new directory.
-    oeqhost::pointerTo(display, top, 700, 5);
-    oeqhost::keyChord(display, {XK_Control_L, XK_s});
-    Window dialog = 0;
-    ASSERT_TRUE(waitFor(
-        [&] {
-            dialog = findWindow(display, DefaultRootWindow(display), [&](Window w) { return titled(display, w, "Save"); });
-            return dialog != 0;
-        },
-        5000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const auto box = oeqhost::windowInfo(display, dialog);
-    oeqhost::pointerTo(display, dialog, box.width / 2, box.height / 2);
-    for (KeySym k : {XK_s, XK_a, XK_v, XK_e, XK_d}) {
-        oeqhost::keyChord(display, {k});
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    }
-    // The name field takes a moment to settle after typing; a Return before that is lost.
-    const std::string state = dir + "/saved/state.ttl";
-    bool saved = false;
-    for (int i = 0; i < 4 && !saved; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        oeqhost::keyChord(display, {XK_Return});
-        saved = waitFor([&] { return !slurp(state).empty(); }, 1500);
-    }
-    if (!saved) oeqhost::grabPng(display, DefaultRootWindow(display), std::string(OEQ_TEST_OUTPUT_DIR) + "/jalv_unsaved.png");
-    ASSERT_TRUE(saved) << slurp(dir + "/jalv.log");
-    const std::string ttl = slurp(state);
+    const std::string ttl = save(top, "saved");
+    ASSERT_FALSE(ttl.empty());
     EXPECT_DOUBLE_EQ(savedValue(ttl, oeq::PD[4].symbol), 9.0) << ttl;
     EXPECT_DOUBLE_EQ(savedValue(ttl, oeq::PD[7].symbol), 5.0) << ttl;  // MID 2 FREQ untouched
 }
@@ -269,3 +290,50 @@ TEST_F(Jalv, ShowsTheSpectrumOfWhatItPlays) {
 }
 
 }  // namespace
+
+// The M/S plug-in from a state as jalv saves one: the host finds the plug-in by the state,
+// loads it with its 31 controls and the second set's values, shows the editor embedded
+// where the editor takes this plug-in (else its own controls), and its next save has the
+// values back, the first set's untouched.
+TEST_F(Jalv, LoadsTheMidSidePluginFromAStateAndSavesItBack) {
+    struct Value {
+        const char* symbol;
+        double value;
+    };
+    const Value SET[] = {{"s_mid2_gain", 3.5}, {"s_high_freq", 2}, {"s_eq_on", 0}, {"listen", 2}};
+    std::filesystem::create_directories(dir + "/given");
+    {
+        std::ofstream state(dir + "/given/state.ttl");
+        state << "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n\n"
+              << "<>\n    a pset:Preset ;\n    lv2:appliesTo <" << oeqlv2::MS_URI << "> ;\n    lv2:port";
+        for (const Value& v : SET)
+            state << (&v == SET ? " " : " ,\n        ") << "[ lv2:symbol \"" << v.symbol << "\" ; pset:value " << v.value << " ]";
+        state << " .\n";
+    }
+    const std::string log = dir + "/jalv.log";
+    Window top = 0, editor = 0;
+    const bool shown = launch({"-l", dir + "/given"}, [&] {
+        const Window root = DefaultRootWindow(display);
+        top = findWindow(display, root, [&](Window w) { return titled(display, w, "Ostrel EQ M/S"); });
+        editor = findWindow(display, root, [&](Window w) {
+            const auto i = oeqhost::windowInfo(display, w);
+            return i.width == 1400 && i.height >= 600 && i.mapped;
+        });
+        return top && (editor || slurp(log).find("Failed to instantiate UI") != std::string::npos);
+    });
+    ASSERT_TRUE(shown) << slurp(log);
+    if (editor) {
+        Window w = editor;
+        while (w && w != top && w != DefaultRootWindow(display)) w = oeqhost::windowInfo(display, w).parent;
+        EXPECT_EQ(w, top) << "the editor embedded in the host's window";
+    } else {
+        std::printf("The editor does not take the M/S plug-in: jalv.gtk3 shows its own controls\n");
+    }
+
+    const std::string ttl = save(top, "back");
+    ASSERT_FALSE(ttl.empty());
+    EXPECT_NE(ttl.find(std::string("lv2:appliesTo <") + oeqlv2::MS_URI + ">"), std::string::npos) << ttl;
+    for (const Value& v : SET) EXPECT_DOUBLE_EQ(savedValue(ttl, v.symbol), v.value) << v.symbol;
+    for (const char* untouched : {"m_mid2_gain", "m_high_freq"}) EXPECT_DOUBLE_EQ(savedValue(ttl, untouched), 0.0) << untouched;
+    EXPECT_DOUBLE_EQ(savedValue(ttl, "m_eq_on"), 1.0);
+}

@@ -10,20 +10,30 @@
 
 namespace oeqtest {
 
-// Float WAV of uniform noise at ±0.3, the same for the same seed.
-inline void writeNoise(const std::string& path, int rate, int channels, int frames, unsigned seed) {
+// Float WAV of the interleaved frames x.
+inline void writeWav(const std::string& path, int rate, int channels, const std::vector<float>& x) {
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
     info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
     ASSERT_TRUE(f) << path;
+    sf_writef_float(f, x.data(), static_cast<sf_count_t>(x.size() / channels));
+    sf_close(f);
+}
+
+// Uniform noise at ±0.3, interleaved, the same for the same seed.
+inline std::vector<float> noise(int channels, int frames, unsigned seed) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> d(-0.3f, 0.3f);
     std::vector<float> x(static_cast<size_t>(frames) * channels);
     for (float& v : x) v = d(rng);
-    sf_writef_float(f, x.data(), frames);
-    sf_close(f);
+    return x;
+}
+
+// Float WAV of noise at ±0.3, the same for the same seed.
+inline void writeNoise(const std::string& path, int rate, int channels, int frames, unsigned seed) {
+    writeWav(path, rate, channels, noise(channels, frames, seed));
 }
 
 // Every frame of a sound file, interleaved; empty when it cannot be read.

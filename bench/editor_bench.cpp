@@ -25,6 +25,7 @@
 #include "core/params.h"
 #include "dsp/response.h"
 #include "dsp/spectrum.h"
+#include "gui/editor_size.h"
 #include "gui/gui.h"
 #include "gui/panel_image.h"
 #include "host/audio.h"
@@ -37,24 +38,30 @@
 namespace {
 
 struct Frame {
-    double values[oeq::PARAM_COUNT];
+    double values[oeq::MAX_PARAMS];
     oeqgui::Gui gui;
     cairo_surface_t* target;
 
-    explicit Frame(int width) {
-        for (int i = 0; i < oeq::PARAM_COUNT; ++i) values[i] = oeq::PD[i].def;
+    explicit Frame(int width, const oeq::Edition& e = oeq::STEREO_EDITION) {
+        for (int i = 0; i < e.paramCount; ++i) values[i] = e.params[i].def;
         values[0] = 2.5;  // a curve that is not flat
         values[7] = 7.0;
         values[8] = -3.0;
+        if (e.sets == 2) values[oeq::SET_STRIDE + 11] = 3.0;  // and a second one
+        gui.edition = &e;
         gui.width = width;
-        gui.height = width * 990 / 2000;
+        gui.height = static_cast<int32_t>(oeqgui::editorSizeFor(e, width).h);
         gui.getParam = [this](int id) { return values[id]; };
         gui.setParam = [this](int id, double v) { values[id] = v; };
         gui.statusText = [] { return std::string("CPU 0.4 % of one core \xC2\xB7 2x internal rate \xC2\xB7 48000 Hz"); };
         gui.curves = [this](std::vector<double>& now, std::vector<double>& flat) {
             oeq::responseCurves(oeq::settingFromValues(values), now, flat);
         };
-        gui.panel = oeqgui::decodePanel();
+        gui.secondCurve = [this](std::vector<double>& now) {
+            now.resize(oeq::RESPONSE_POINTS);
+            oeq::responseCurve(oeq::settingFromValues(values, 1), now.data());
+        };
+        gui.panel = oeqgui::frontsPicture(e);
         target = cairo_image_surface_create(CAIRO_FORMAT_RGB24, gui.width, gui.height);
     }
     ~Frame() { cairo_surface_destroy(target); }
@@ -82,6 +89,17 @@ void BM_FrameFull(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameFull)->Arg(1400)->Arg(2600)->Unit(benchmark::kMillisecond);
 
+// The same for the M/S edition's editor: two fronts, two curves.
+void BM_FrameFullMidSide(benchmark::State& state) {
+    Frame f(static_cast<int>(state.range(0)), oeq::MS_EDITION);
+    for (auto _ : state) {
+        f.gui.panelScaledAt = 0.0;
+        f.gui.curveKey.clear();
+        f.paint();
+    }
+}
+BENCHMARK(BM_FrameFullMidSide)->Arg(1400)->Arg(2600)->Unit(benchmark::kMillisecond);
+
 // A repaint on hover or a status change: panel and curves cached.
 void BM_FrameCached(benchmark::State& state) {
     Frame f(static_cast<int>(state.range(0)));
@@ -92,6 +110,16 @@ void BM_FrameCached(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FrameCached)->Arg(1400)->Arg(2600)->Unit(benchmark::kMillisecond);
+
+void BM_FrameCachedMidSide(benchmark::State& state) {
+    Frame f(static_cast<int>(state.range(0)), oeq::MS_EDITION);
+    f.paint();
+    for (auto _ : state) {
+        f.gui.hover = f.gui.hover == 0 ? 101 : 0;  // the knob under the pointer moves between the fronts
+        f.paint();
+    }
+}
+BENCHMARK(BM_FrameCachedMidSide)->Arg(1400)->Arg(2600)->Unit(benchmark::kMillisecond);
 
 // The editor of a real .clap instance open in a parent window of a private X server, as a
 // host shows it; `error` says why not when it could not be had.

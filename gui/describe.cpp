@@ -24,33 +24,50 @@ void Gui::describe(char* buf, unsigned long size) const {
     if (size > DESCRIPTION_MAX + 1) size = DESCRIPTION_MAX + 1;
     // A drag owns the line even when the pointer has left the knob.
     const int item = dragKnob != ITEM_NONE ? dragKnob : hover;
-    if (item >= 0 && item < KNOB_COUNT) {
-        knobText(item, buf, size);
-    } else if (item == ITEM_OUTPUT) {
+    if (item == ITEM_OUTPUT) {
         char level[40];
         outputText(getParam(oeq::P_OUTPUT), level, sizeof level);
         std::snprintf(buf, size, "OUTPUT %s", level);
-    } else if (item >= ITEM_BUTTON0 && item < ITEM_EQ_ON) {
+        return;
+    }
+    if (item < 0) return;
+    // With two fronts the same control is on both: say whose it is.
+    const int front = frontOf(item), local = frontItem(item);
+    if (fronts() > 1) {
+        const int n = std::snprintf(buf, size, "%s: ", edition->setLabel[front]);
+        if (n < 0 || static_cast<unsigned long>(n) >= size) return;
+        buf += n;
+        size -= static_cast<unsigned long>(n);
+    }
+    if (local < KNOB_COUNT) {
+        knobText(item, buf, size);
+    } else if (local >= ITEM_BUTTON0 && local < ITEM_EQ_ON) {
         static const char* const NAME[4] = {"LOW 60 Hz", "LOW 100 Hz", "HIGH 12 kHz", "HIGH 8 kHz"};
-        const int b = item - ITEM_BUTTON0;
+        const int b = local - ITEM_BUTTON0;
         const bool low = b < 2;
         std::snprintf(buf, size, "%s: %s (both pressed: %s, none: %s)", NAME[b],
-                      buttonPressed(*this, b) ? "pressed" : "released", low ? "160 Hz" : "4 kHz",
+                      buttonPressed(*this, b, front) ? "pressed" : "released", low ? "160 Hz" : "4 kHz",
                       low ? "40 Hz" : "20 kHz");
-    } else if (item == ITEM_EQ_ON) {
+    } else if (local == ITEM_EQ_ON) {
         std::snprintf(buf, size, "%s: %s (click: EQ in / out, like the relay bypass)", "EQ ON",
-                      buttonPressed(*this, BUTTON_COUNT - 1) ? "pressed" : "released");
+                      buttonPressed(*this, BUTTON_COUNT - 1, front) ? "pressed" : "released");
     }
 }
 
-// Over the empty middle of the control row, between the band list and the
-// output knob, where it covers nothing the user is looking at.
+// Where the line's box stands, strip units, by the number of fronts: with one, over the empty
+// middle of the control row, between the band list and the output knob, where it covers
+// nothing the user is looking at; with two, the band list of both sets fills that middle, and
+// the box goes over the graph's title, which says nothing the user needs while working a
+// control.
+constexpr double DESCRIPTION_X[2] = {590, 52}, DESCRIPTION_Y[2] = {56, 154};
+
 void paintDescription(cairo_t* cr, const Gui& gui) {
     char line[DESCRIPTION_MAX + 1];
     gui.describe(line, sizeof line);
     if (!line[0]) return;
+    const double x = DESCRIPTION_X[gui.fronts() - 1], y = DESCRIPTION_Y[gui.fronts() - 1];
     cairo_save(cr);
-    vmw::rrect(cr, 590, 56, 494, 28, 5);
+    vmw::rrect(cr, x, y, 494, 28, 5);
     rgb(cr, 12, 13, 15, 0.92);
     cairo_fill_preserve(cr);
     cairo_set_line_width(cr, 1);
@@ -59,7 +76,7 @@ void paintDescription(cairo_t* cr, const Gui& gui) {
     // A long Q text must not spill onto the output knob.
     cairo_clip(cr);
     rgb(cr, 230, 232, 236);
-    vmw::text(cr, line, 600, 75, 12, false, vmw::LEFT);
+    vmw::text(cr, line, x + 10, y + 19, 12, false, vmw::LEFT);
     cairo_restore(cr);
 }
 

@@ -1,6 +1,7 @@
 // The read-outs below the panel: the band list and the frequency response graph.
 #include <cairo.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -37,7 +38,7 @@ DbAxis dbAxis(const Gui& gui) {
     double lo = -25, hi = 15;
     if (!gui.curveNow.empty()) {
         double mn = 1e9, mx = -1e9;
-        for (const std::vector<double>* c : {&gui.curveNow, &gui.curveFlat})
+        for (const std::vector<double>* c : {&gui.curveNow, &gui.curveFlat, &gui.curveSecond})
             for (double v : *c) {
                 if (v < mn) mn = v;  // NaN compares false and is left out
                 if (v > mx) mx = v;
@@ -97,9 +98,24 @@ void spectrumPath(cairo_t* cr, const std::vector<float>& levels) {
     }
 }
 
+// One half of a two-set edition's output: a translucent area under a brighter edge, in its
+// set's colour.
+void paintHalf(cairo_t* cr, const std::vector<float>& levels, SetColour c) {
+    spectrumPath(cr, levels);
+    cairo_set_line_width(cr, 1.5);
+    rgb(cr, c, 0.75);
+    cairo_stroke_preserve(cr);
+    cairo_line_to(cr, PLOT_X1, PLOT_Y1 + 2);
+    cairo_line_to(cr, PLOT_X0, PLOT_Y1 + 2);
+    cairo_close_path(cr);
+    rgb(cr, c, 0.16);
+    cairo_fill(cr);
+}
+
 // Behind everything else the plot holds: the scale at the plot's right edge and the
-// two spectra, clipped to the plot.
-void paintSpectrum(cairo_t* cr, const Analyser& a) {
+// two spectra, clipped to the plot. With one control set they are the signal before and
+// after the equalizer; with two, the output's halves that the sets shape.
+void paintSpectrum(cairo_t* cr, const Analyser& a, bool halves) {
     scaleText(cr);
     for (int db = -20; db >= -80; db -= 20) {
         char text[8];
@@ -114,6 +130,12 @@ void paintSpectrum(cairo_t* cr, const Analyser& a) {
     cairo_rectangle(cr, PLOT_X0, PLOT_Y0, PLOT_X1 - PLOT_X0, PLOT_Y1 - PLOT_Y0);
     cairo_clip(cr);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    if (halves) {
+        paintHalf(cr, a.levelsIn(), SET_COLOUR[0]);
+        paintHalf(cr, a.levelsOut(), SET_COLOUR[1]);
+        cairo_restore(cr);
+        return;
+    }
     spectrumPath(cr, a.levelsOut());
     cairo_set_line_width(cr, 1.5);
     outEdge(cr);
@@ -130,48 +152,93 @@ void paintSpectrum(cairo_t* cr, const Analyser& a) {
     cairo_restore(cr);
 }
 
-}  // namespace
+const char* const BAND_NAME[5] = {"LOW", "MID 1", "MID 2", "MID 3", "HIGH"};
 
-void paintBandList(cairo_t* cr, const Gui& gui, const double* p) {
-    static const char* const NAME[5] = {"LOW", "MID 1", "MID 2", "MID 3", "HIGH"};
+// What band k of a control set does and its gain, as the band list shows them.
+void bandLine(const Gui& gui, const double* p, int set, int k, char* desc, unsigned long descSize, char* gain,
+              unsigned long gainSize) {
     static const int GAIN_ID[5] = {0, 2, 5, 8, 11};
     static const double LOW_HZ[4] = {40, 60, 100, 160};
     static const char* const HIGH_TYPE[4] = {"shelf", "bell", "bell", "bell"};
     static const char* const HIGH_NAME[4] = {"20 kHz", "12 kHz", "8 kHz", "4 kHz"};
+    const oeq::Edition& e = *gui.edition;
+    const double db = oeq::gainDb(p[e.idOf(GAIN_ID[k], set)] / 5.0, gui.range());
+    if (k == 0) {
+        const long i = std::lround(p[e.idOf(oeq::P_LOW_FREQ, set)]);
+        std::snprintf(desc, descSize, "bell %.0f Hz", LOW_HZ[i <= 0 ? 0 : i >= 3 ? 3 : i]);
+    } else if (k == 4) {
+        const long i = std::lround(p[e.idOf(oeq::P_HIGH_FREQ, set)]);
+        const int j = i <= 0 ? 0 : i >= 3 ? 3 : static_cast<int>(i);
+        std::snprintf(desc, descSize, "%s %s", HIGH_TYPE[j], HIGH_NAME[j]);
+    } else {
+        const int n = k;
+        const double f = oeq::midFreq(n - 1, p[e.idOf(3 * n + 1, set)] / 10.0);
+        const double q = oeq::midQ(p[e.idOf(3 * n, set)] / 10.0);
+        if (f >= 1000.0)
+            std::snprintf(desc, descSize, "%.2f kHz, Q %.2f (%.1f oct)", f / 1000.0, q, oeq::octaves(q));
+        else
+            std::snprintf(desc, descSize, "%.0f Hz, Q %.2f (%.1f oct)", f, q, oeq::octaves(q));
+    }
+    std::snprintf(gain, gainSize, "%+.1f dB", db);
+}
 
+// Greyed with a set's EQ out: the knobs still hold their settings but nothing is heard.
+void valueColour(cairo_t* cr, const Gui& gui, const double* p, int set) {
+    if (p[gui.edition->idOf(oeq::P_EQ_ON, set)] > 0.5)
+        rgb(cr, 207, 209, 214);
+    else
+        rgb(cr, 108, 112, 121);
+}
+
+// Both sets side by side, right of the LISTEN switch: a band's two settings on one line, so
+// that working one set never hides the other. Each set's column is headed by its name in
+// its curve's colour.
+constexpr double PAIR_X = 350;                       // band names
+constexpr double PAIR_DESC_X[2] = {410, 680};        // descriptions
+constexpr double PAIR_GAIN_X[2] = {640, 910};        // gains, right-aligned
+
+void paintBandPairs(cairo_t* cr, const Gui& gui, const double* p) {
     rgb(cr, 220, 222, 226);
-    label(cr, "BANDS", 250, 46, 13, true, vmw::LEFT);
-    // Greyed with EQ out: the knobs still hold their settings but nothing is heard.
-    const bool on = p[oeq::P_EQ_ON] > 0.5;
+    label(cr, "BANDS", PAIR_X, 46, 13, true, vmw::LEFT);
+    for (int set = 0; set < 2; ++set) {
+        rgb(cr, SET_COLOUR[set]);
+        label(cr, gui.edition->setLabel[set], PAIR_DESC_X[set], 46, 11.5, true, vmw::LEFT);
+    }
     for (int k = 0; k < 5; ++k) {
         const double y = 69 + 17 * k;
-        const double db = oeq::gainDb(p[GAIN_ID[k]] / 5.0, gui.range());
-        char desc[96];
-        if (k == 0) {
-            const long i = std::lround(p[oeq::P_LOW_FREQ]);
-            std::snprintf(desc, sizeof desc, "bell %.0f Hz", LOW_HZ[i <= 0 ? 0 : i >= 3 ? 3 : i]);
-        } else if (k == 4) {
-            const long i = std::lround(p[oeq::P_HIGH_FREQ]);
-            const int j = i <= 0 ? 0 : i >= 3 ? 3 : static_cast<int>(i);
-            std::snprintf(desc, sizeof desc, "%s %s", HIGH_TYPE[j], HIGH_NAME[j]);
-        } else {
-            const int n = k;
-            const double f = oeq::midFreq(n - 1, p[3 * n + 1] / 10.0);
-            const double q = oeq::midQ(p[3 * n] / 10.0);
-            if (f >= 1000.0)
-                std::snprintf(desc, sizeof desc, "%.2f kHz, Q %.2f (%.1f oct)", f / 1000.0, q, oeq::octaves(q));
-            else
-                std::snprintf(desc, sizeof desc, "%.0f Hz, Q %.2f (%.1f oct)", f, q, oeq::octaves(q));
-        }
-        char gain[24];
-        std::snprintf(gain, sizeof gain, "%+.1f dB", db);
-
         rgb(cr, 154, 158, 166);
-        label(cr, NAME[k], 250, y, 11.5, true, vmw::LEFT);
-        if (on)
-            rgb(cr, 207, 209, 214);
-        else
-            rgb(cr, 108, 112, 121);
+        label(cr, BAND_NAME[k], PAIR_X, y, 11.5, true, vmw::LEFT);
+        for (int set = 0; set < 2; ++set) {
+            char desc[96], gain[24];
+            bandLine(gui, p, set, k, desc, sizeof desc, gain, sizeof gain);
+            valueColour(cr, gui, p, set);
+            label(cr, desc, PAIR_DESC_X[set], y, 11.5, false, vmw::LEFT);
+            label(cr, gain, PAIR_GAIN_X[set], y, 11.5, true, vmw::RIGHT);
+        }
+    }
+}
+
+}  // namespace
+
+void setName(const Gui& gui, int set, char* buf, unsigned long size) {
+    std::snprintf(buf, size, "%s", gui.edition->setLabel[set]);
+    for (char* c = buf; *c; ++c) *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+}
+
+void paintBandList(cairo_t* cr, const Gui& gui, const double* p) {
+    if (gui.fronts() > 1) {
+        paintBandPairs(cr, gui, p);
+        return;
+    }
+    rgb(cr, 220, 222, 226);
+    label(cr, "BANDS", 250, 46, 13, true, vmw::LEFT);
+    for (int k = 0; k < 5; ++k) {
+        const double y = 69 + 17 * k;
+        char desc[96], gain[24];
+        bandLine(gui, p, 0, k, desc, sizeof desc, gain, sizeof gain);
+        rgb(cr, 154, 158, 166);
+        label(cr, BAND_NAME[k], 250, y, 11.5, true, vmw::LEFT);
+        valueColour(cr, gui, p, 0);
         label(cr, desc, 310, y, 11.5, false, vmw::LEFT);
         label(cr, gain, 560, y, 11.5, true, vmw::RIGHT);
     }
@@ -179,15 +246,93 @@ void paintBandList(cairo_t* cr, const Gui& gui, const double* p) {
 
 void refreshCurves(Gui& gui, const double* p) {
     if (!gui.curves) return;
-    // The output level is left out: it moves the whole signal, not the curve's shape.
+    // The output level and Listen are left out: they change what is heard of the whole
+    // signal, not the curves' shapes.
     char key[400];
     int len = 0;
-    for (int i = 0; i < oeq::P_OUTPUT && len < static_cast<int>(sizeof key); ++i)
-        len += std::snprintf(key + len, sizeof key - len, "%.4g|", p[i]);
+    for (int i = 0; i < gui.edition->paramCount && len < static_cast<int>(sizeof key); ++i)
+        if (i != oeq::P_OUTPUT && i != oeq::P_LISTEN) len += std::snprintf(key + len, sizeof key - len, "%.4g|", p[i]);
     if (gui.curveKey == key) return;
     gui.curves(gui.curveNow, gui.curveFlat);
+    if (gui.fronts() > 1 && gui.secondCurve) gui.secondCurve(gui.curveSecond);
     gui.curveKey = key;
 }
+
+namespace {
+
+constexpr double SECOND_CURVE_WIDTH = 1.5;
+
+// What the graph's title says the curves are: every band, or flat where a set's EQ is out.
+void graphTitle(const Gui& gui, const double* p, char* buf, unsigned long size) {
+    bool on[2] = {false, false};
+    for (int set = 0; set < gui.fronts(); ++set) on[set] = p[gui.edition->idOf(oeq::P_EQ_ON, set)] > 0.5;
+    if (gui.fronts() == 1 || on[0] == on[1]) {
+        std::snprintf(buf, size, "%s", on[0] ? "FREQUENCY RESPONSE  (all bands)" : "FREQUENCY RESPONSE  (EQ off: flat)");
+        return;
+    }
+    char name[16];
+    setName(gui, on[0] ? 1 : 0, name, sizeof name);
+    std::snprintf(buf, size, "FREQUENCY RESPONSE  (%s EQ off: flat)", name);
+}
+
+double advance(cairo_t* cr, const char* s) {
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, s, &e);
+    return e.x_advance;
+}
+
+// The legend of a two-set editor, right-aligned to the plot like the one-set legend and
+// spaced the same way: each set's curve by its name, the reference, and while the analyser
+// is on, each half's spectrum left of them.
+void paintPairLegend(cairo_t* cr, const Gui& gui, bool analyser) {
+    char name[2][16], spectrum[2][32];
+    for (int set = 0; set < 2; ++set) {
+        setName(gui, set, name[set], sizeof name[set]);
+        std::snprintf(spectrum[set], sizeof spectrum[set], "%s spectrum", name[set]);
+    }
+    cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 12);
+    // Each entry is a 30-unit sample, 8 units of air and its text; the curves' entries 8 units
+    // apart, the spectra's 24, as in the one-set legend.
+    const double xf = PLOT_X1 - advance(cr, "flat (EQ off)");
+    const double x1 = xf - 38 - 8 - advance(cr, name[1]) - 38;
+    const double x0 = x1 - 8 - advance(cr, name[0]) - 38;
+
+    cairo_set_line_width(cr, 3);
+    rgb(cr, SET_COLOUR[0]);
+    line(cr, x0, 18, x0 + 30, 18);
+    cairo_set_line_width(cr, SECOND_CURVE_WIDTH);
+    rgb(cr, SET_COLOUR[1]);
+    line(cr, x1, 18, x1 + 30, 18);
+    cairo_set_line_width(cr, 2);
+    cairo_set_dash(cr, DASH, 2, 0);
+    rgb(cr, 141, 145, 154);
+    line(cr, xf - 38, 18, xf - 8, 18);
+    cairo_set_dash(cr, nullptr, 0, 0);
+    rgb(cr, 200, 204, 212);
+    vmw::text(cr, name[0], x0 + 38, 22, 12, false, vmw::LEFT);
+    vmw::text(cr, name[1], x1 + 38, 22, 12, false, vmw::LEFT);
+    vmw::text(cr, "flat (EQ off)", xf, 22, 12, false, vmw::LEFT);
+    if (!analyser) return;
+
+    cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 12);
+    const double xs1 = x0 - 24 - advance(cr, spectrum[1]) - 38;
+    const double xs0 = xs1 - 24 - advance(cr, spectrum[0]) - 38;
+    const double xs[2] = {xs0, xs1};
+    for (int set = 0; set < 2; ++set) {
+        cairo_rectangle(cr, xs[set], 13, 30, 10);
+        rgb(cr, SET_COLOUR[set], 0.16);
+        cairo_fill(cr);
+        cairo_set_line_width(cr, 1.5);
+        rgb(cr, SET_COLOUR[set], 0.75);
+        line(cr, xs[set], 13, xs[set] + 30, 13);
+        rgb(cr, 200, 204, 212);
+        vmw::text(cr, spectrum[set], xs[set] + 38, 22, 12, false, vmw::LEFT);
+    }
+}
+
+}  // namespace
 
 void paintGraph(cairo_t* cr, const Gui& gui, const double* p) {
     static const double MAJOR_HZ[10] = {20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000};
@@ -199,10 +344,10 @@ void paintGraph(cairo_t* cr, const Gui& gui, const double* p) {
     rgb(cr, 20, 22, 26);
     cairo_fill(cr);
 
-    const bool on = p[oeq::P_EQ_ON] > 0.5;
     rgb(cr, 200, 204, 212);
-    label(cr, on ? "FREQUENCY RESPONSE  (all bands)" : "FREQUENCY RESPONSE  (EQ off: flat)", PLOT_X0, 22, 13, true,
-          vmw::LEFT);
+    char title[64];
+    graphTitle(gui, p, title, sizeof title);
+    label(cr, title, PLOT_X0, 22, 13, true, vmw::LEFT);
 
     const DbAxis ax = dbAxis(gui);
 
@@ -249,7 +394,8 @@ void paintGraph(cairo_t* cr, const Gui& gui, const double* p) {
     cairo_restore(cr);
 
     const bool analyser = gui.analyserOn();
-    if (analyser) paintSpectrum(cr, gui.analyser);
+    const bool pair = gui.fronts() > 1;
+    if (analyser) paintSpectrum(cr, gui.analyser, pair);
 
     if (!gui.curveFlat.empty()) {
         cairo_set_line_width(cr, 2);
@@ -262,9 +408,23 @@ void paintGraph(cairo_t* cr, const Gui& gui, const double* p) {
     if (!gui.curveNow.empty()) {
         cairo_set_line_width(cr, 3);
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-        rgb(cr, 77, 163, 255);
+        rgb(cr, SET_COLOUR[0]);
         curvePath(cr, gui.curveNow, ax);
         cairo_stroke(cr);
+    }
+    // Narrower and on top: where both sets shape the signal alike, the first set's curve
+    // still shows along both edges of the second's.
+    if (pair && !gui.curveSecond.empty()) {
+        cairo_set_line_width(cr, SECOND_CURVE_WIDTH);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        rgb(cr, SET_COLOUR[1]);
+        curvePath(cr, gui.curveSecond, ax);
+        cairo_stroke(cr);
+    }
+    if (pair) {
+        paintPairLegend(cr, gui, analyser);
+        cairo_restore(cr);
+        return;
     }
 
     // The legend is right-aligned, so its place depends on how wide the font draws it.
@@ -277,7 +437,7 @@ void paintGraph(cairo_t* cr, const Gui& gui, const double* p) {
     const double xc = xf - 44 - e.x_advance - 40;
 
     cairo_set_line_width(cr, 3);
-    rgb(cr, 77, 163, 255);
+    rgb(cr, SET_COLOUR[0]);
     line(cr, xc, 18, xc + 30, 18);
     rgb(cr, 200, 204, 212);
     vmw::text(cr, "current setting", xc + 38, 22, 12, false, vmw::LEFT);

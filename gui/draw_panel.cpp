@@ -43,7 +43,7 @@ void paintPicture(cairo_t* cr, Gui& gui, double s) {
         gui.panelScaledAt = s;
     }
     cairo_set_source_surface(cr, gui.panelScaled, 0, 0);
-    cairo_rectangle(cr, 0, 0, PANEL_W * s, PANEL_H * s);
+    cairo_rectangle(cr, 0, 0, PANEL_W * s, PANEL_H * s * gui.fronts());
     cairo_fill(cr);
 }
 
@@ -68,11 +68,11 @@ void paintLamp(cairo_t* cr, bool on) {
 
 // The artwork shows every button released; only the pressed face and the hover
 // ring are drawn over it.
-void paintButtons(cairo_t* cr, const Gui& gui) {
+void paintButtons(cairo_t* cr, const Gui& gui, int front) {
     for (int b = 0; b < BUTTON_COUNT; ++b) {
         const ButtonPlace& p = OEQBTN[b];
         const double x0 = p.x - p.w / 2, y0 = p.y - p.h / 2;
-        if (buttonPressed(gui, b)) {
+        if (buttonPressed(gui, b, front)) {
             vmw::rrect(cr, x0, y0, p.w, p.h, 4);
             rgb(cr, 44, 48, 56);
             cairo_fill(cr);
@@ -84,7 +84,7 @@ void paintButtons(cairo_t* cr, const Gui& gui) {
             rgb(cr, 242, 193, 78);
             cairo_stroke(cr);
         }
-        if (gui.hover == ITEM_BUTTON0 + b) {
+        if (gui.hover == itemOnFront(ITEM_BUTTON0 + b, front)) {
             vmw::rrect(cr, x0 - 4, y0 - 4, p.w + 8, p.h + 8, 6);
             cairo_set_line_width(cr, 2);
             rgb(cr, 208, 154, 16);
@@ -94,14 +94,15 @@ void paintButtons(cairo_t* cr, const Gui& gui) {
 }
 
 // The artwork's knobs have no pointer: it is the only part of a knob that moves.
-void paintKnobs(cairo_t* cr, const Gui& gui) {
+void paintKnobs(cairo_t* cr, const Gui& gui, int front) {
     for (int k = 0; k < KNOB_COUNT; ++k) {
         const KnobPlace& kp = OEQKNOB[k];
-        pointer(cr, kp.x, kp.y, gui.knobPos(k), 0.08 * kp.r, 0.66 * kp.r, 3.5, CAIRO_LINE_CAP_ROUND);
+        const int item = itemOnFront(k, front);
+        pointer(cr, kp.x, kp.y, gui.knobPos(item), 0.08 * kp.r, 0.66 * kp.r, 3.5, CAIRO_LINE_CAP_ROUND);
         rgb(cr, 22, 24, 28);
         cairo_stroke(cr);
         // A drag keeps its ring when the pointer wanders off the knob.
-        if (gui.dragKnob == k || gui.hover == k) {
+        if (gui.dragKnob == item || gui.hover == item) {
             circle(cr, kp.x, kp.y, 1.1 * kp.r);
             cairo_set_line_width(cr, 3);
             rgb(cr, 208, 154, 16);
@@ -152,12 +153,29 @@ void fillQuad(cairo_t* cr, double x0, double y0, double x1, double y1, double x2
     cairo_fill(cr);
 }
 
+// A three-position switch of the control row: its name, its positions top to bottom and an
+// optional caption under it. The range switch stands at the row's left end; another is the
+// same switch moved right by `shift`.
+struct LeverSwitch {
+    double shift;
+    const char* name;
+    const char* const* positions;
+    const char* caption;
+};
+
+const char* const RANGE_POSITIONS[3] = {"+/-6 dB", "+/-12 dB", "+/-20 dB"};
+const LeverSwitch RANGE_LEVER = {0.0, "RANGE", RANGE_POSITIONS, "QB418 versions"};
+
 // A toggle switch seen from the front: metal lever on a hex nut, up, centre
 // (pointing at the viewer) or down.
-void paintRangeSwitch(cairo_t* cr, int r) {
-    constexpr double PX = 70, PY = 88;  // lever pivot
+void paintLeverSwitch(cairo_t* cr, const LeverSwitch& sw, int r) {
+    constexpr double PX = 70, PY = 88;  // lever pivot, before the shift
+    if (sw.shift != 0.0) {
+        cairo_save(cr);
+        cairo_translate(cr, sw.shift, 0);
+    }
     rgb(cr, 220, 222, 226);
-    label(cr, "RANGE", PX, 40, 14, true, vmw::CENTRE);
+    label(cr, sw.name, PX, 40, 14, true, vmw::CENTRE);
 
     vmw::rrect(cr, 51, 52, 38, 72, 6);
     cairo_pattern_t* plate = cairo_pattern_create_linear(0, 52, 0, 124);
@@ -234,17 +252,19 @@ void paintRangeSwitch(cairo_t* cr, int r) {
         cairo_pattern_destroy(tip);
     }
 
-    static const char* const POSITION[3] = {"+/-6 dB", "+/-12 dB", "+/-20 dB"};
     const double LABEL_Y[3] = {66, 93, 120};
     for (int i = 0; i < 3; ++i) {
         if (i == r)
             rgb(cr, 255, 217, 138);
         else
             rgb(cr, 141, 145, 154);
-        label(cr, POSITION[i], 94, LABEL_Y[i], 12.5, i == r, vmw::LEFT);
+        label(cr, sw.positions[i], 94, LABEL_Y[i], 12.5, i == r, vmw::LEFT);
     }
-    rgb(cr, 154, 158, 166);
-    vmw::text(cr, "QB418 versions", PX, 144, 12, false, vmw::CENTRE);
+    if (sw.caption) {
+        rgb(cr, 154, 158, 166);
+        vmw::text(cr, sw.caption, PX, 144, 12, false, vmw::CENTRE);
+    }
+    if (sw.shift != 0.0) cairo_restore(cr);
 }
 
 void paintOutputKnob(cairo_t* cr, const Gui& gui, double level, const char* levelText) {
@@ -274,8 +294,8 @@ void paintOutputKnob(cairo_t* cr, const Gui& gui, double level, const char* leve
 }  // namespace
 
 void Gui::drawTo(cairo_t* cr) {
-    double p[oeq::PARAM_COUNT];
-    for (int i = 0; i < oeq::PARAM_COUNT; ++i) p[i] = getParam(i);
+    double p[oeq::MAX_PARAMS];
+    for (int i = 0; i < edition->paramCount; ++i) p[i] = getParam(i);
 
     // The caller's path is not part of cairo's saved state; keep it by hand so
     // that painting a frame leaves the context exactly as it came.
@@ -291,21 +311,26 @@ void Gui::drawTo(cairo_t* cr) {
         const double s = panelScale(), g = stripScale();
         paintPicture(cr, *this, s);
 
-        cairo_save(cr);
-        cairo_scale(cr, s, s);
-        paintLamp(cr, p[oeq::P_EQ_ON] > 0.5);
-        paintButtons(cr, *this);
-        paintKnobs(cr, *this);
-        cairo_restore(cr);
+        // Every front is the first one's layout, lower down, on its own set's values.
+        for (int f = 0; f < fronts(); ++f) {
+            cairo_save(cr);
+            cairo_scale(cr, s, s);
+            if (f > 0) cairo_translate(cr, 0, PANEL_H * f);
+            paintLamp(cr, p[edition->idOf(oeq::P_EQ_ON, f)] > 0.5);
+            paintButtons(cr, *this, f);
+            paintKnobs(cr, *this, f);
+            cairo_restore(cr);
+        }
 
         char levelText[40];
         outputText(p[oeq::P_OUTPUT], levelText, sizeof levelText);
 
         cairo_save(cr);
-        cairo_translate(cr, 0, PANEL_H * s);
+        cairo_translate(cr, 0, stripTop());
         cairo_scale(cr, g, g);
         paintRowHeader(cr, *this);
-        paintRangeSwitch(cr, range());
+        paintLeverSwitch(cr, RANGE_LEVER, range());
+        if (hasListen()) paintLeverSwitch(cr, {LISTEN_SWITCH_SHIFT, "LISTEN", edition->listenLabel, nullptr}, listen());
         if (vmw::prefs()->bands) paintBandList(cr, *this, p);
         paintOutputKnob(cr, *this, p[oeq::P_OUTPUT], levelText);
         refreshCurves(*this, p);
@@ -314,7 +339,7 @@ void Gui::drawTo(cairo_t* cr) {
 
         if (tipShown && vmw::prefs()->tips) {
             cairo_save(cr);
-            cairo_translate(cr, 0, PANEL_H * s);
+            cairo_translate(cr, 0, stripTop());
             cairo_scale(cr, g, g);
             paintDescription(cr, *this);
             cairo_restore(cr);

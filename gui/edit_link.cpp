@@ -1,14 +1,6 @@
 #include "gui/edit_link.h"
 
-#include "core/params.h"
-
 namespace oeqgui {
-
-namespace {
-
-bool known(int id) { return id >= 0 && id < oeq::PARAM_COUNT; }
-
-}  // namespace
 
 bool Gestures::change(int id, double value) {
     if (!known(id)) return false;

@@ -23,10 +23,11 @@ protected:
 //
 // The open gesture's id lives with the caller (-1 while none is open), so that the
 // caller's own lock guards it together with whatever the link writes to. Ids outside
-// the parameter table are ignored. Each call returns whether it sent anything.
+// the edition's parameter table (0 … paramCount - 1) are ignored. Each call returns
+// whether it sent anything.
 class Gestures {
 public:
-    Gestures(int32_t& open, EditLink& link) : open_(open), link_(link) {}
+    Gestures(int32_t& open, EditLink& link, int paramCount) : open_(open), link_(link), count_(paramCount) {}
 
     // A new value of a parameter, already clamped and known to differ from the last.
     bool change(int id, double value);
@@ -35,8 +36,11 @@ public:
     bool endOpen();
 
 private:
+    bool known(int id) const { return id >= 0 && id < count_; }
+
     int32_t& open_;
     EditLink& link_;
+    int count_;
 };
 
 }  // namespace oeqgui

@@ -21,6 +21,13 @@ const int RANGE_SPAN_DB[3] = {6, 12, 20};
 // hardware's detent.
 constexpr double DETENT = 0.15;
 
+// A three-position switch moved by one step (a step of 0 counts as one down), stopping at
+// its ends rather than wrapping round.
+int stepped(int pos, int step) {
+    const int n = pos + (step == 0 ? 1 : step);
+    return n < 0 ? 0 : n > 2 ? 2 : n;
+}
+
 }  // namespace
 
 Gui::~Gui() {
@@ -29,39 +36,46 @@ Gui::~Gui() {
 }
 
 double Gui::knobPos(int knob) const {
-    const int id = KPARAM[knob];
-    const double v = getParam(id);
-    return oeq::isGainParam(id) ? v + 5.0 : v;
+    const int role = KPARAM[frontItem(knob)];
+    const double v = getParam(edition->idOf(role, frontOf(knob)));
+    return oeq::isGainParam(role) ? v + 5.0 : v;
 }
 
 bool Gui::analyserOn() const { return analyser.held() || vmw::prefs()->analyser; }
 
 int Gui::range() const { return oeq::rangeIndex(getParam(oeq::P_RANGE)); }
 
+int Gui::listen() const { return oeq::switchIndex(getParam(oeq::P_LISTEN), 2); }
+
+double Gui::stripTop() const { return PANEL_H * panelScale() * fronts(); }
+
 double Gui::itemPos(int item) const {
-    if (item > 10) return (getParam(oeq::P_OUTPUT) + 24.0) / 48.0 * 10.0;
+    if (item == ITEM_OUTPUT) return (getParam(oeq::P_OUTPUT) + 24.0) / 48.0 * 10.0;
     return knobPos(item);
 }
 
-int Gui::itemParam(int item) const { return item > 10 ? oeq::P_OUTPUT : KPARAM[item]; }
+int Gui::itemParam(int item) const {
+    return item == ITEM_OUTPUT ? oeq::P_OUTPUT : edition->idOf(KPARAM[frontItem(item)], frontOf(item));
+}
 
 void Gui::knobText(int knob, char* buf, unsigned long size) const {
     if (!buf || size == 0) return;
-    const int id = KPARAM[knob];
-    const double v = getParam(id);
-    if (oeq::isGainParam(id)) {
+    const int role = KPARAM[frontItem(knob)];
+    const char* name = KNAME[frontItem(knob)];
+    const double v = getParam(itemParam(knob));
+    if (oeq::isGainParam(role)) {
         const int r = range();
-        std::snprintf(buf, size, "%s  %+.1f dB  (knob %+.2f, range +/-%d dB)", KNAME[knob], oeq::gainDb(v / 5.0, r),
-                      v, RANGE_SPAN_DB[r]);
-    } else if (oeq::isMidFreqParam(id)) {
-        const double f = oeq::midFreq((id - 4) / 3, v / 10.0);
+        std::snprintf(buf, size, "%s  %+.1f dB  (knob %+.2f, range +/-%d dB)", name, oeq::gainDb(v / 5.0, r), v,
+                      RANGE_SPAN_DB[r]);
+    } else if (oeq::isMidFreqParam(role)) {
+        const double f = oeq::midFreq((role - 4) / 3, v / 10.0);
         if (f >= 1000.0)
-            std::snprintf(buf, size, "%s  %.2f kHz", KNAME[knob], f / 1000.0);
+            std::snprintf(buf, size, "%s  %.2f kHz", name, f / 1000.0);
         else
-            std::snprintf(buf, size, "%s  %.0f Hz", KNAME[knob], f);
+            std::snprintf(buf, size, "%s  %.0f Hz", name, f);
     } else {
         const double q = oeq::midQ(v / 10.0);
-        std::snprintf(buf, size, "%s  %.2f  (bandwidth %.2f octaves; left = broad, right = narrow)", KNAME[knob], q,
+        std::snprintf(buf, size, "%s  %.2f  (bandwidth %.2f octaves; left = broad, right = narrow)", name, q,
                       oeq::octaves(q));
     }
 }
@@ -69,36 +83,35 @@ void Gui::knobText(int knob, char* buf, unsigned long size) const {
 void Gui::setKnob(int knob, double pos) {
     if (std::isnan(pos)) pos = 10.0;
     pos = std::fmin(std::fmax(pos, 0.0), 10.0);
-    if (knob > 10) {
+    if (knob == ITEM_OUTPUT) {
         // Half-decibel steps, the output knob's detents.
         setParam(oeq::P_OUTPUT, std::round((pos / 10.0 * 48.0 - 24.0) * 2.0) * 0.5);
         return;
     }
-    const int id = KPARAM[knob];
     double v = std::round(pos * 100.0) / 100.0;
-    if (oeq::isGainParam(id)) {
+    if (oeq::isGainParam(KPARAM[frontItem(knob)])) {
         v -= 5.0;
         if (std::fabs(v) < DETENT) v = 0.0;
     }
-    setParam(id, v);
+    setParam(itemParam(knob), v);
 }
 
-void Gui::moveSwitch(int step) {
-    int n = range() + (step == 0 ? 1 : step);
-    if (n < 0) n = 0;
-    if (n > 2) n = 2;
-    setParam(oeq::P_RANGE, n);
-}
+void Gui::moveSwitch(int step) { setParam(oeq::P_RANGE, stepped(range(), step)); }
+
+void Gui::moveListen(int step) { setParam(oeq::P_LISTEN, stepped(listen(), step)); }
 
 int Gui::hitKnob(double x, double y) const {
     const double s = panelScale();
-    const double px = x / s, py = y / s;
-    for (int k = 0; k < KNOB_COUNT; ++k) {
-        const double dx = px - OEQKNOB[k].x, dy = py - OEQKNOB[k].y;
-        if (dx * dx + dy * dy <= KNOB_HIT_R * KNOB_HIT_R) return k;
+    const double px = x / s;
+    for (int f = 0; f < fronts(); ++f) {
+        const double py = y / s - PANEL_H * f;
+        for (int k = 0; k < KNOB_COUNT; ++k) {
+            const double dx = px - OEQKNOB[k].x, dy = py - OEQKNOB[k].y;
+            if (dx * dx + dy * dy <= KNOB_HIT_R * KNOB_HIT_R) return itemOnFront(k, f);
+        }
     }
     const double g = stripScale();
-    const double qx = x / g, qy = (y - PANEL_H * s) / g;
+    const double qx = x / g, qy = (y - stripTop()) / g;
     const double dx = qx - OUT_X, dy = qy - OUT_Y;
     if (dx * dx + dy * dy <= OUT_HIT_R * OUT_HIT_R) return ITEM_OUTPUT;
     return ITEM_NONE;
@@ -106,14 +119,17 @@ int Gui::hitKnob(double x, double y) const {
 
 int Gui::hitBtn(double x, double y) const {
     const double s = panelScale();
-    const double px = x / s, py = y / s;
-    for (int b = 0; b < BUTTON_COUNT; ++b) {
-        const ButtonPlace& p = OEQBTN[b];
-        if (std::fabs(px - p.x) <= p.w / 2 + BUTTON_HIT_MARGIN && std::fabs(py - p.y) <= p.h / 2 + BUTTON_HIT_MARGIN)
-            return ITEM_BUTTON0 + b;
+    const double px = x / s;
+    for (int f = 0; f < fronts(); ++f) {
+        const double py = y / s - PANEL_H * f;
+        for (int b = 0; b < BUTTON_COUNT; ++b) {
+            const ButtonPlace& p = OEQBTN[b];
+            if (std::fabs(px - p.x) <= p.w / 2 + BUTTON_HIT_MARGIN && std::fabs(py - p.y) <= p.h / 2 + BUTTON_HIT_MARGIN)
+                return itemOnFront(ITEM_BUTTON0 + b, f);
+        }
+        const double dx = px - LED_X, dy = py - LED_Y;
+        if (dx * dx + dy * dy <= LED_HIT_R * LED_HIT_R) return itemOnFront(ITEM_EQ_ON, f);
     }
-    const double dx = px - LED_X, dy = py - LED_Y;
-    if (dx * dx + dy * dy <= LED_HIT_R * LED_HIT_R) return ITEM_EQ_ON;
     return ITEM_NONE;
 }
 

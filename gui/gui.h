@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/editions.h"
 #include "gui/analyser.h"
 
 struct _XDisplay;
@@ -23,19 +24,25 @@ public:
     Gui(const Gui&) = delete;
     Gui& operator=(const Gui&) = delete;
 
+    // What the editor is for: a front per control set, and the edition's parameter ids.
+    const oeq::Edition* edition = &oeq::STEREO_EDITION;
     _XDisplay* display = nullptr;
     unsigned long window = 0;  // X window id, 0 while there is none
     unsigned long parent = 0;
     cairo_surface_t* surface = nullptr;
-    cairo_surface_t* panel = nullptr;  // the decoded panel picture, 2000 × 240, RGB24
+    cairo_surface_t* panel = nullptr;  // the fronts' picture (frontsPicture), 2000 × 240 per front, RGB24
     int32_t width = 0, height = 0;
     std::function<double(int)> getParam;
     std::function<void(int, double)> setParam;
     std::function<std::string()> statusText;
     std::function<void(int, bool)> gesture;
+    // The first (or only) control set's response and the EQ-out reference.
     std::function<void(std::vector<double>&, std::vector<double>&)> curves;
+    // The second control set's response, for the editions that have one.
+    std::function<void(std::vector<double>&)> secondCurve;
     std::vector<double> curveNow;
     std::vector<double> curveFlat;
+    std::vector<double> curveSecond;
     std::string curveKey;
     int32_t dragKnob = -1;
     double dragY = 0.0;
@@ -56,12 +63,18 @@ public:
     // analyser is on.
     Analyser analyser;
 
-    // Panel model.
+    // Panel model. A knob is named by its item code: a panel knob on either front, or (for
+    // setKnob) the output knob.
     double knobPos(int knob) const;
     int range() const;
     void knobText(int knob, char* buf, unsigned long size) const;
     void setKnob(int knob, double pos);
     void moveSwitch(int step);
+    // The LISTEN switch of the editions with two control sets: 0 both, 1 the first set's
+    // half only, 2 the second's.
+    bool hasListen() const { return edition->sets == 2; }
+    int listen() const;
+    void moveListen(int step);
     int hitKnob(double x, double y) const;
     int hitBtn(double x, double y) const;
     // Whether the frame shows the spectrum: the user's switch, or spectra handed over to
@@ -89,6 +102,9 @@ public:
     // Scales of the two layout systems at the current width.
     double panelScale() const { return width / 2000.0; }
     double stripScale() const { return width / 1200.0; }
+    int fronts() const { return edition->sets; }
+    // Window y of the strip: under the last front.
+    double stripTop() const;
     // Knob position and parameter of an item code (panel knob or output knob).
     double itemPos(int item) const;
     int itemParam(int item) const;

@@ -21,8 +21,8 @@ constexpr double WHEEL_STEP = 0.2;  // knob positions per notch
 constexpr double PANEL_DRAG = 10.0 / 250.0;
 constexpr double OUTPUT_DRAG = 10.0 / 200.0;
 
-// The selector a frequency button is one bit of.
-int buttonParam(int item) { return item <= ITEM_BUTTON0 + 1 ? oeq::P_LOW_FREQ : oeq::P_HIGH_FREQ; }
+// The selector a frequency button is one bit of, as the first front has it.
+int buttonRole(int item) { return frontItem(item) <= ITEM_BUTTON0 + 1 ? oeq::P_LOW_FREQ : oeq::P_HIGH_FREQ; }
 
 // Snprintf into the key buffer, stopping quietly when it is full.
 void append(char* buf, unsigned long size, unsigned long& used, const char* fmt, ...)
@@ -41,7 +41,7 @@ void append(char* buf, unsigned long size, unsigned long& used, const char* fmt,
 
 bool Gui::onPress(double x, double y, unsigned long timeMs) {
     const double g = stripScale();
-    const double sx = x / g, sy = (y - PANEL_H * panelScale()) / g;
+    const double sx = x / g, sy = (y - stripTop()) / g;
 
     if (BAND_LIST_SWITCH_AREA.contains(sx, sy)) {
         vmw::Prefs* p = vmw::prefs();
@@ -72,19 +72,24 @@ bool Gui::onPress(double x, double y, unsigned long timeMs) {
         return true;
     }
     const int b = hitBtn(x, y);
-    if (b == ITEM_EQ_ON) {
-        setParam(oeq::P_EQ_ON, getParam(oeq::P_EQ_ON) <= 0.5 ? 1.0 : 0.0);
+    if (frontItem(b) == ITEM_EQ_ON) {
+        const int id = edition->idOf(oeq::P_EQ_ON, frontOf(b));
+        setParam(id, getParam(id) <= 0.5 ? 1.0 : 0.0);
         return true;
     }
     if (b >= ITEM_BUTTON0) {
         // The two buttons of a band are the two bits of its frequency selector.
-        const int id = buttonParam(b);
+        const int id = edition->idOf(buttonRole(b), frontOf(b));
         const long code = std::lround(getParam(id));
-        setParam(id, static_cast<double>(code ^ (1L << ((b - ITEM_BUTTON0) & 1))));
+        setParam(id, static_cast<double>(code ^ (1L << ((frontItem(b) - ITEM_BUTTON0) & 1))));
         return true;
     }
     if (RANGE_SWITCH_AREA.contains(sx, sy)) {
         moveSwitch(sy < RANGE_SWITCH_MID_Y ? -1 : +1);
+        return true;
+    }
+    if (hasListen() && LISTEN_SWITCH_AREA.contains(sx, sy)) {
+        moveListen(sy < RANGE_SWITCH_MID_Y ? -1 : +1);
         return true;
     }
     return false;
@@ -103,14 +108,18 @@ bool Gui::onWheel(bool up, double x, double y) {
         setKnob(k, itemPos(k) + (up ? WHEEL_STEP : -WHEEL_STEP));
     } else {
         const double g = stripScale();
-        if (RANGE_SWITCH_AREA.contains(x / g, (y - PANEL_H * panelScale()) / g)) moveSwitch(up ? -1 : +1);
+        const double sx = x / g, sy = (y - stripTop()) / g;
+        if (RANGE_SWITCH_AREA.contains(sx, sy))
+            moveSwitch(up ? -1 : +1);
+        else if (hasListen() && LISTEN_SWITCH_AREA.contains(sx, sy))
+            moveListen(up ? -1 : +1);
     }
     return true;
 }
 
 bool Gui::onMotion(double x, double y) {
     if (dragKnob >= 0) {
-        const double perPixel = dragKnob > 49 ? OUTPUT_DRAG / stripScale() : PANEL_DRAG / panelScale();
+        const double perPixel = dragKnob == ITEM_OUTPUT ? OUTPUT_DRAG / stripScale() : PANEL_DRAG / panelScale();
         setKnob(dragKnob, dragPos + (dragY - y) * perPixel);
         return true;
     }
@@ -133,7 +142,7 @@ void Gui::changeKey(char* buf, unsigned long size) const {
     if (!buf || size == 0) return;
     buf[0] = '\0';
     unsigned long used = 0;
-    for (int id = 0; id < oeq::PARAM_COUNT; ++id) append(buf, size, used, "%.4g|", getParam(id));
+    for (int id = 0; id < edition->paramCount; ++id) append(buf, size, used, "%.4g|", getParam(id));
     append(buf, size, used, "%d|%d|%d|%d", dragKnob, hover, tipShown ? 1 : 0, width);
     // Only while it is shown: the key of a frame without it stays what it always was.
     if (analyserOn()) append(buf, size, used, "|A%llu", static_cast<unsigned long long>(analyser.serial()));

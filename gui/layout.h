@@ -37,6 +37,15 @@ constexpr int32_t ITEM_NONE = -1;
 constexpr int32_t ITEM_BUTTON0 = 40;  // 40 … 43 frequency buttons
 constexpr int32_t ITEM_EQ_ON = 44;    // the EQ ON button and its lamp
 constexpr int32_t ITEM_OUTPUT = 51;
+// An edition with two control sets shows a front for each, the second under the first: the
+// same layout drawn lower, on the second set's parameters. Its items are the first front's
+// codes plus this (100 … 110 knobs, 140 … 143 buttons, 144 EQ ON); the output knob is in
+// the strip and belongs to neither.
+constexpr int32_t ITEM_FRONT_STRIDE = 100;
+// The front an item is on, and the code the same item has on the first front.
+constexpr int frontOf(int32_t item) { return item >= ITEM_FRONT_STRIDE ? 1 : 0; }
+constexpr int32_t frontItem(int32_t item) { return item >= ITEM_FRONT_STRIDE ? item - ITEM_FRONT_STRIDE : item; }
+constexpr int32_t itemOnFront(int32_t item, int front) { return item + front * ITEM_FRONT_STRIDE; }
 
 // The EQ ON lamp, panel units.
 constexpr double LED_X = 1772.0, LED_Y = 104.0, LED_HIT_R = 14.0;
@@ -59,9 +68,19 @@ constexpr StripRect BAND_LIST_SWITCH_AREA{414, 531, 5, 27};
 constexpr StripRect ANALYSER_SWITCH_AREA{554, 671, 5, 27};
 // A click above this strip y on the range switch moves it up.
 constexpr double RANGE_SWITCH_MID_Y = 88.0;
+// The editions with two control sets have a LISTEN switch: the range switch again, this much
+// further right, and hit the same way.
+constexpr double LISTEN_SWITCH_SHIFT = 160.0;
+constexpr StripRect LISTEN_SWITCH_AREA{RANGE_SWITCH_AREA.x0 + LISTEN_SWITCH_SHIFT,
+                                       RANGE_SWITCH_AREA.x1 + LISTEN_SWITCH_SHIFT, RANGE_SWITCH_AREA.y0,
+                                       RANGE_SWITCH_AREA.y1};
 
-// Editor geometry: width-to-height 2000 : 990, widths 700 … 2600.
-constexpr double EDITOR_ASPECT_W = 2000.0, EDITOR_ASPECT_H = 990.0;
+// Editor geometry: the fronts stacked over the strip, so that the width alone sets the
+// layout: width to height 2000 : (240 per front + 750 for the strip), that is 2000 : 990 with
+// one front and 2000 : 1230 with two; widths 700 … 2600.
+constexpr double EDITOR_ASPECT_W = PANEL_W;
+constexpr double editorAspectH(int fronts) { return PANEL_H * fronts + STRIP_H * PANEL_W / STRIP_W; }
+constexpr double EDITOR_ASPECT_H = editorAspectH(1);
 constexpr double EDITOR_MIN_W = 700.0, EDITOR_MAX_W = 2600.0;
 constexpr double EDITOR_DEFAULT_W = 1400.0;
 

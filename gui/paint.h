@@ -28,13 +28,24 @@ inline void circle(cairo_t* cr, double x, double y, double r) {
 // band list use sizes other than the 12 units of the ordinary labels.
 double label(cairo_t* cr, const char* s, double x, double y, double size, bool bold, int align);
 
-// Whether panel button b (table index of OEQBTN) shows pressed. The frequency
+// Whether panel button b (table index of OEQBTN) on a front shows pressed. The frequency
 // buttons are the two bits of their selector, so "both" is simply both bits.
-inline bool buttonPressed(const Gui& gui, int b) {
-    if (b == BUTTON_COUNT - 1) return gui.getParam(oeq::P_EQ_ON) > 0.5;
-    const long sel = std::lround(gui.getParam(b < 2 ? oeq::P_LOW_FREQ : oeq::P_HIGH_FREQ));
+inline bool buttonPressed(const Gui& gui, int b, int front) {
+    const oeq::Edition& e = *gui.edition;
+    if (b == BUTTON_COUNT - 1) return gui.getParam(e.idOf(oeq::P_EQ_ON, front)) > 0.5;
+    const long sel = std::lround(gui.getParam(e.idOf(b < 2 ? oeq::P_LOW_FREQ : oeq::P_HIGH_FREQ, front)));
     return (sel & (1L << (b & 1))) != 0;
 }
+
+// The curves' colours, one per control set: the first set's is the one-set editor's curve.
+struct SetColour {
+    int r, g, b;
+};
+constexpr SetColour SET_COLOUR[2] = {{77, 163, 255}, {250, 140, 70}};
+inline void rgb(cairo_t* cr, SetColour c, double a = 1.0) { rgb(cr, c.r, c.g, c.b, a); }
+
+// A control set's name as the graph's legend says it: "mid", "side", "left", "right".
+void setName(const Gui& gui, int set, char* buf, unsigned long size);
 
 // The output level as the knob's caption and the description line show it.
 inline void outputText(double value, char* buf, unsigned long size) { std::snprintf(buf, size, "%+.1f dB", value); }

@@ -1,6 +1,7 @@
 // The LV2 edition's editor: a ui:X11UI in the host's ui:parent window, on an X
 // connection of its own, ticked by the host's idle calls; it has no thread of its own.
-// The window, the pump and the painting are the CLAP edition's.
+// The window, the pump and the painting are the CLAP edition's. One UI serves every
+// edition's plug-in, with a front per control set of the one it is made for.
 #include <lv2/ui/ui.h>
 
 #include <cstdint>
@@ -19,8 +20,9 @@ namespace {
 using oeqlv2::UiEditor;
 
 struct Ui {
-    Ui(LV2UI_Write_Function write, LV2UI_Controller controller, const oeqlv2::UiFeatures& f)
-        : editor(write, controller, f), resize(f.resize) {}
+    Ui(const oeq::Edition& edition, LV2UI_Write_Function write, LV2UI_Controller controller,
+       const oeqlv2::UiFeatures& f)
+        : editor(edition, write, controller, f), resize(f.resize) {}
     ~Ui() {
         try {
             WindowGuard guard;
@@ -46,22 +48,19 @@ struct Ui {
 
 Ui* self(LV2UI_Handle h) { return static_cast<Ui*>(h); }
 
-bool ours(const char* pluginUri) {
-    return pluginUri && (std::strcmp(pluginUri, oeqlv2::STEREO_URI) == 0 || std::strcmp(pluginUri, oeqlv2::MONO_URI) == 0);
-}
-
 LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const char*, LV2UI_Write_Function write,
                          LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features) {
     try {
-        if (!ours(pluginUri)) return nullptr;
+        const oeq::Edition* edition = oeqlv2::editionOfUri(pluginUri);
+        if (!edition) return nullptr;
         const oeqlv2::UiFeatures f = oeqlv2::readUiFeatures(features);
         if (!f.parent) return nullptr;  // embedded only: there is no window of our own to offer
         WindowGuard guard;
-        auto ui = std::make_unique<Ui>(write, controller, f);
+        auto ui = std::make_unique<Ui>(*edition, write, controller, f);
         ui->display = openEditorDisplay();
         if (!ui->display) return nullptr;  // no X server: the host shows no editor
         oeqgui::Gui& g = ui->editor.gui();
-        const oeqgui::EditorSize s = oeqgui::editorSizeFor(oeqgui::EDITOR_DEFAULT_W);
+        const oeqgui::EditorSize s = oeqgui::editorSizeFor(*edition, oeqgui::EDITOR_DEFAULT_W);
         makeEditorWindow(g, ui->display, f.parent, s.w, s.h);
         followHostSize(g);
         Ui* raw = ui.get();
@@ -129,7 +128,7 @@ int hostResize(LV2UI_Feature_Handle h, int w, int) {
     if (!ui) return 1;
     try {
         WindowGuard guard;
-        const oeqgui::EditorSize s = oeqgui::editorSizeFor(w);
+        const oeqgui::EditorSize s = oeqgui::editorSizeFor(ui->editor.edition(), w);
         resizeEditorWindow(ui->editor.gui(), s.w, s.h);
         return 0;
     } catch (...) {

@@ -27,8 +27,11 @@ void HostLink::endEdit(int id) {
     if (touch_) touch_->touch(touch_->handle, static_cast<uint32_t>(id), false);
 }
 
-UiEditor::UiEditor(LV2UI_Write_Function write, LV2UI_Controller controller, const UiFeatures& features)
-    : link_(write, controller, features.touch),
+UiEditor::UiEditor(const oeq::Edition& edition, LV2UI_Write_Function write, LV2UI_Controller controller,
+                   const UiFeatures& features)
+    : edition_(edition),
+      ports_{edition},
+      link_(write, controller, features.touch),
       write_(write),
       controller_(controller),
       map_(features.map) {
@@ -40,13 +43,14 @@ UiEditor::UiEditor(LV2UI_Write_Function write, LV2UI_Controller controller, cons
         urid_.analyserOn = id(OEQ_LV2_ANALYSER_ON_URI);
         urid_.feed = mapFeedUrids(*map_);
     }
-    for (int i = 0; i < oeq::PARAM_COUNT; ++i) values_[i] = oeq::PD[i].def;
+    for (int i = 0; i < edition.paramCount; ++i) values_[i] = edition.params[i].def;
     figures_.rateKnown = features.rateKnown;
     figures_.sampleRate = features.sampleRate;
-    gui_.getParam = [this](int id) { return id >= 0 && id < oeq::PARAM_COUNT ? values_[id] : 0.0; };
+    gui_.edition = &edition;
+    gui_.getParam = [this](int id) { return id >= 0 && id < edition_.paramCount ? values_[id] : 0.0; };
     gui_.setParam = [this](int id, double v) { setParam(id, v); };
     gui_.gesture = [this](int id, bool begin) {
-        oeqgui::Gestures g(gestureOpen_, link_);
+        oeqgui::Gestures g(gestureOpen_, link_, edition_.paramCount);
         if (begin)
             g.begin(id);
         else
@@ -54,46 +58,44 @@ UiEditor::UiEditor(LV2UI_Write_Function write, LV2UI_Controller controller, cons
     };
     gui_.statusText = [this] { return status_.text; };
     gui_.curves = [this](std::vector<double>& now, std::vector<double>& flat) {
-        oeq::responseCurves(oeq::settingFromValues(values_), now, flat);
+        oeq::responseCurves(oeq::settingFromValues(values_, 0), now, flat);
     };
+    if (edition.sets == 2)
+        gui_.secondCurve = [this](std::vector<double>& now) {
+            now.resize(oeq::RESPONSE_POINTS);
+            oeq::responseCurve(oeq::settingFromValues(values_, 1), now.data());
+        };
 }
 
 // The control ports carry floats: the UI keeps what the host will hold, so that the
 // host's echo of a write is no change.
 void UiEditor::setParam(int id, double value) {
-    if (id < 0 || id >= oeq::PARAM_COUNT) return;
-    const double v = static_cast<float>(oeq::clampParam(oeq::STEREO_EDITION, id, value));
+    if (id < 0 || id >= edition_.paramCount) return;
+    const double v = static_cast<float>(oeq::clampParam(edition_, id, value));
     if (v == values_[id]) return;
     values_[id] = v;
-    oeqgui::Gestures(gestureOpen_, link_).change(id, v);
+    oeqgui::Gestures(gestureOpen_, link_, edition_.paramCount).change(id, v);
 }
 
 void UiEditor::portEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer) {
-    if (port == PORT_NOTIFY) {
+    if (port == ports_.notify()) {
         if (map_ && format == urid_.eventTransfer && buffer) readFeed(buffer, size);
         return;
     }
     if (format != 0 || size != sizeof(float) || !buffer) return;
     float f;
     std::memcpy(&f, buffer, sizeof f);
-    if (port < oeq::PARAM_COUNT) {
-        values_[port] = static_cast<float>(oeq::clampParam(oeq::STEREO_EDITION, static_cast<int>(port), f));
+    if (port < static_cast<uint32_t>(edition_.paramCount)) {
+        values_[port] = static_cast<float>(oeq::clampParam(edition_, static_cast<int>(port), f));
         return;
     }
     if (!std::isfinite(f)) return;
-    switch (port) {
-        case PORT_LATENCY:
-            figures_.oversampled = f > 0.5f;  // only the oversampler delays
-            break;
-        case PORT_CPU:
-            figures_.cpuShare = std::fmax(0.0, f);
-            break;
-        case PORT_IDLE:
-            figures_.idle = f > 0.5f;
-            break;
-        default:
-            break;
-    }
+    if (port == ports_.latency())
+        figures_.oversampled = f > 0.5f;  // only the oversampler delays
+    else if (port == ports_.cpu())
+        figures_.cpuShare = std::fmax(0.0, f);
+    else if (port == ports_.idle())
+        figures_.idle = f > 0.5f;
 }
 
 void UiEditor::tick() {
@@ -127,7 +129,7 @@ void UiEditor::sendAnalyser(bool on) {
     lv2_atom_forge_pop(&forge, &frame);
     if (!msg) return;
     const auto* atom = reinterpret_cast<const LV2_Atom*>(buf);
-    write_(controller_, PORT_CONTROL, lv2_atom_total_size(atom), urid_.eventTransfer, atom);
+    write_(controller_, ports_.control(), lv2_atom_total_size(atom), urid_.eventTransfer, atom);
 }
 
 // One feed message: the samples before and after the equalizer and the rate they were
@@ -143,6 +145,6 @@ void UiEditor::readFeed(const void* buffer, uint32_t size) {
     gui_.analyser.feed(feed.in, feed.out, feed.frames);
 }
 
-void UiEditor::endOpenGesture() { oeqgui::Gestures(gestureOpen_, link_).endOpen(); }
+void UiEditor::endOpenGesture() { oeqgui::Gestures(gestureOpen_, link_, edition_.paramCount).endOpen(); }
 
 }  // namespace oeqlv2

@@ -1,6 +1,7 @@
 // The LV2 editor's model side, without X: the editor object wired to the UI's own copy
 // of the parameter values, to the host's write and touch functions, and to the status
-// figures the processing reports through its output ports.
+// figures the processing reports through its output ports. One UI serves every edition's
+// plug-in; it is made for the edition of the plug-in the host asks it for.
 #pragma once
 
 #include <lv2/ui/ui.h>
@@ -13,12 +14,13 @@
 #include "gui/gui.h"
 #include "gui/status.h"
 #include "lv2/feed.h"
+#include "lv2/ports.h"
 #include "lv2/ui_features.h"
 
 namespace oeqlv2 {
 
 // An edit as the host hears it: the written port values inside ui:touch begin and end.
-// Without ui:touch only the values go.
+// Without ui:touch only the values go. A parameter's port index is its id.
 class HostLink final : public oeqgui::EditLink {
 public:
     HostLink(LV2UI_Write_Function write, LV2UI_Controller controller, const LV2UI_Touch* touch)
@@ -35,11 +37,13 @@ private:
 
 class UiEditor {
 public:
-    UiEditor(LV2UI_Write_Function write, LV2UI_Controller controller, const UiFeatures& features);
+    UiEditor(const oeq::Edition& edition, LV2UI_Write_Function write, LV2UI_Controller controller,
+             const UiFeatures& features);
     UiEditor(const UiEditor&) = delete;
     UiEditor& operator=(const UiEditor&) = delete;
 
     oeqgui::Gui& gui() { return gui_; }
+    const oeq::Edition& edition() const { return edition_; }
     // A host's port_event: parameter values (clamped) and the status figures, one float
     // (format 0) each; and the analyser's feed on the notify port, as atom:eventTransfer.
     // Anything else is ignored.
@@ -67,13 +71,15 @@ private:
         FeedUrids feed;
     };
 
+    const oeq::Edition& edition_;
+    PortMap ports_;
     HostLink link_;
     LV2UI_Write_Function write_;
     LV2UI_Controller controller_;
     const LV2_URID_Map* map_;
     Urids urid_;
     bool feedAsked_ = false;  // what the plug-in was last told
-    double values_[oeq::PARAM_COUNT];
+    double values_[oeq::MAX_PARAMS];
     int32_t gestureOpen_ = -1;
     oeqgui::StatusFigures figures_;
     oeqgui::StatusShown status_;

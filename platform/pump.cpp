@@ -34,7 +34,7 @@ void note(const Gui& g, const XConfigureEvent& c, Follow& f) {
 // resized from outside is put back to that size even when the editor's own stayed.
 // Returns whether a frame was painted.
 bool follow(Gui& g, const Follow& f) {
-    const EditorSize s = editorSizeFor(f.width);
+    const EditorSize s = editorSizeFor(*g.edition, f.width);
     const bool changed = int32_t(s.w) != g.width || int32_t(s.h) != g.height;
     if (!changed && !f.outside) return false;
     resizeEditorWindow(g, s.w, s.h);

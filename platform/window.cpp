@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "gui/editor_size.h"
 #include "gui/gui.h"
 #include "gui/layout.h"
 #include "gui/panel_image.h"
@@ -50,7 +51,7 @@ void makeEditorWindow(oeqgui::Gui& g, _XDisplay* d, unsigned long parent, uint32
                              CWBackPixmap | CWEventMask, &attrs);
     g.surface = cairo_xlib_surface_create(d, g.window, DefaultVisual(d, screen), static_cast<int>(w),
                                           static_cast<int>(h));
-    if (!g.panel) g.panel = oeqgui::decodePanel();
+    if (!g.panel) g.panel = oeqgui::frontsPicture(*g.edition);
 }
 
 void dropEditorWindow(oeqgui::Gui& g) {
@@ -119,13 +120,14 @@ void followHostSize(oeqgui::Gui& g) {
     XSizeHints* hints = XAllocSizeHints();
     if (!hints) return;
     using namespace oeqgui;
+    const EditorSize smallest = editorSizeFor(*g.edition, EDITOR_MIN_W), largest = editorSizeFor(*g.edition, EDITOR_MAX_W);
     hints->flags = PMinSize | PMaxSize | PAspect;
-    hints->min_width = static_cast<int>(EDITOR_MIN_W);
-    hints->min_height = static_cast<int>(std::lround(EDITOR_MIN_W * EDITOR_ASPECT_H / EDITOR_ASPECT_W));
-    hints->max_width = static_cast<int>(EDITOR_MAX_W);
-    hints->max_height = static_cast<int>(std::lround(EDITOR_MAX_W * EDITOR_ASPECT_H / EDITOR_ASPECT_W));
+    hints->min_width = static_cast<int>(smallest.w);
+    hints->min_height = static_cast<int>(smallest.h);
+    hints->max_width = static_cast<int>(largest.w);
+    hints->max_height = static_cast<int>(largest.h);
     hints->min_aspect.x = hints->max_aspect.x = static_cast<int>(EDITOR_ASPECT_W);
-    hints->min_aspect.y = hints->max_aspect.y = static_cast<int>(EDITOR_ASPECT_H);
+    hints->min_aspect.y = hints->max_aspect.y = static_cast<int>(editorAspectH(*g.edition));
     XSetWMNormalHints(g.display, g.window, hints);
     XFree(hints);
 }

@@ -36,7 +36,8 @@ _XDisplay* openEditorDisplay();
 void closeEditorDisplay(_XDisplay* d);
 
 // Makes the editor's window, w × h and unmapped, as a child of parent (of the root
-// window when parent is 0), with its surface; decodes the panel picture on first use.
+// window when parent is 0), with its surface; makes the picture of the edition's fronts on
+// first use.
 void makeEditorWindow(oeqgui::Gui& g, _XDisplay* d, unsigned long parent, uint32_t w, uint32_t h);
 // Surface, scaled picture and window go; the editor object stays.
 void dropEditorWindow(oeqgui::Gui& g);

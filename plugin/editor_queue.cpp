@@ -35,7 +35,7 @@ void editorSetParam(Plugin& p, int id, double value) {
     {
         std::lock_guard<std::mutex> lock(p.evLock);
         QueueLink link(p);
-        oeqgui::Gestures(p.gestureParam, link).change(id, v);
+        oeqgui::Gestures(p.gestureParam, link, p.core.edition.paramCount).change(id, v);
     }
     requestFlush(p);
 }
@@ -45,7 +45,7 @@ void editorGesture(Plugin& p, int id, bool begin) {
     {
         std::lock_guard<std::mutex> lock(p.evLock);
         QueueLink link(p);
-        oeqgui::Gestures g(p.gestureParam, link);
+        oeqgui::Gestures g(p.gestureParam, link, p.core.edition.paramCount);
         sent = begin ? g.begin(id) : g.end(id);
     }
     if (sent) requestFlush(p);
@@ -56,7 +56,7 @@ void editorEndOpenGesture(Plugin& p) {
     {
         std::lock_guard<std::mutex> lock(p.evLock);
         QueueLink link(p);
-        sent = oeqgui::Gestures(p.gestureParam, link).endOpen();
+        sent = oeqgui::Gestures(p.gestureParam, link, p.core.edition.paramCount).endOpen();
     }
     if (sent) requestFlush(p);
 }

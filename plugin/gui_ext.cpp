@@ -18,7 +18,6 @@
 
 namespace {
 
-using oeqgui::EDITOR_ASPECT_H;
 using oeqgui::EDITOR_ASPECT_W;
 
 // Rounding of sizes handed to X and the host: halves away from zero.
@@ -50,11 +49,17 @@ void teardown(Plugin& p) {
 
 oeqgui::Gui* makeEditor(Plugin* p) {
     auto* g = new oeqgui::Gui;
+    g->edition = &p->core.edition;
     g->getParam = [p](int id) { return id >= 0 && id < p->core.edition.paramCount ? p->core.values[id].load() : 0.0; };
     g->setParam = [p](int id, double v) { editorSetParam(*p, id, v); };
     g->statusText = [p] { return p->status; };
     g->gesture = [p](int id, bool begin) { editorGesture(*p, id, begin); };
-    g->curves = [p](std::vector<double>& now, std::vector<double>& flat) { oeq::responseCurves(p->core.target(), now, flat); };
+    g->curves = [p](std::vector<double>& now, std::vector<double>& flat) { oeq::responseCurves(p->core.target(0), now, flat); };
+    if (p->core.edition.sets == 2)
+        g->secondCurve = [p](std::vector<double>& now) {
+            now.resize(oeq::RESPONSE_POINTS);
+            oeq::responseCurve(p->core.target(1), now.data());
+        };
     return g;
 }
 
@@ -82,7 +87,7 @@ bool g_create(const clap_plugin_t* plugin, const char* api, bool isFloating) {
                 p->display = d;
             }
             if (!p->gui) p->gui = makeEditor(p);
-            p->height = p->width * EDITOR_ASPECT_H / EDITOR_ASPECT_W;
+            p->height = p->width * oeqgui::editorAspectH(p->core.edition) / EDITOR_ASPECT_W;
         }
         if (p->timerId == CLAP_INVALID_ID)
             if (const auto* t = hostTimers(*p)) t->register_timer(p->host, 33, &p->timerId);
@@ -119,19 +124,21 @@ bool g_get_size(const clap_plugin_t* plugin, uint32_t* w, uint32_t* h) {
 
 bool g_can_resize(const clap_plugin_t*) { return true; }
 
-bool g_resize_hints(const clap_plugin_t*, clap_gui_resize_hints_t* hints) {
-    if (!hints) return false;
+bool g_resize_hints(const clap_plugin_t* plugin, clap_gui_resize_hints_t* hints) {
+    Plugin* p = self(plugin);
+    if (!p || !hints) return false;
     hints->can_resize_horizontally = true;
     hints->can_resize_vertically = true;
     hints->preserve_aspect_ratio = true;
     hints->aspect_ratio_width = static_cast<uint32_t>(EDITOR_ASPECT_W);
-    hints->aspect_ratio_height = static_cast<uint32_t>(EDITOR_ASPECT_H);
+    hints->aspect_ratio_height = static_cast<uint32_t>(oeqgui::editorAspectH(p->core.edition));
     return true;
 }
 
-bool g_adjust_size(const clap_plugin_t*, uint32_t* w, uint32_t* h) {
-    if (!w || !h) return false;
-    const oeqgui::EditorSize s = oeqgui::editorSizeFor(*w);
+bool g_adjust_size(const clap_plugin_t* plugin, uint32_t* w, uint32_t* h) {
+    Plugin* p = self(plugin);
+    if (!p || !w || !h) return false;
+    const oeqgui::EditorSize s = oeqgui::editorSizeFor(p->core.edition, *w);
     *w = s.w;
     *h = s.h;
     return true;

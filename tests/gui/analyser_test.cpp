@@ -134,7 +134,7 @@ struct Rgb {
 // An editor 1200 pixels wide: one strip unit is one pixel.
 struct GraphFixture : EditorFixture {
     cairo_surface_t* frame = nullptr;
-    GraphFixture() : EditorFixture(1200) {
+    explicit GraphFixture(const oeq::Edition& e = oeq::STEREO_EDITION) : EditorFixture(1200, e) {
         gui.curves = [](std::vector<double>& n, std::vector<double>& f) {
             n.assign(160, 0.0);
             f.assign(160, 0.0);
@@ -184,6 +184,22 @@ TEST(AnalyserGraph, FilledAreaStandsWhereTheSineIs) {
         const Probe& p = probes[i];
         EXPECT_EQ(f.graphAt(freqX(p.hz), spectrumY(p.db)) == off[i], !p.filled) << p.hz << " Hz, " << p.db << " dB";
     }
+}
+
+// With two control sets the analyser's two signals are the output's halves, each in its
+// set's curve colour: a 200 Hz tone in the first and a 5 kHz tone in the second tint the plot
+// blue and orange where they stand, and nowhere else.
+TEST(AnalyserGraph, TwoSetsShowTheirHalvesInTheirColours) {
+    GraphFixture f(oeq::MS_EDITION);
+    f.gui.analyser.setRate(RATE);
+    feedBlocks(f.gui.analyser, sine(200, 0.5, 24000), sine(5000, 0.5, 24000));
+    f.paint(true);
+    const Rgb low = f.graphAt(freqX(207), spectrumY(-50)), high = f.graphAt(freqX(5150), spectrumY(-50));
+    EXPECT_GT(low.b, low.r + 15) << low.r << "," << low.g << "," << low.b;
+    EXPECT_GT(high.r, high.b + 15) << high.r << "," << high.g << "," << high.b;
+    // Far from both tones the plot keeps its background.
+    const Rgb between = f.graphAt(freqX(1030), spectrumY(-50));
+    EXPECT_TRUE(between == (Rgb{20, 22, 26})) << between.r << "," << between.g << "," << between.b;
 }
 
 TEST(AnalyserGraph, LegendNamesTheSpectraOnlyWhileOn) {

@@ -17,6 +17,7 @@
 #include "editor_fixture.h"
 #include "gui/layout.h"
 #include "gui/prefs.h"
+#include "tests/support/pixels.h"
 #include "tests/support/private_config.h"
 
 namespace {
@@ -75,11 +76,18 @@ struct DrawFixture : EditorFixture {
     int curveCalls = 0;
     cairo_surface_t* frame = nullptr;
 
-    explicit DrawFixture(int width = 2400) : EditorFixture(width) {
+    std::vector<double> second = std::vector<double>(160, 0.0);
+    int secondCalls = 0;
+
+    explicit DrawFixture(int width = 2400, const oeq::Edition& e = oeq::STEREO_EDITION) : EditorFixture(width, e) {
         gui.curves = [this](std::vector<double>& n, std::vector<double>& f) {
             ++curveCalls;
             n = now;
             f = flat;
+        };
+        gui.secondCurve = [this](std::vector<double>& n) {
+            ++secondCalls;
+            n = second;
         };
         setPrefs(true, true);
     }
@@ -99,7 +107,7 @@ struct DrawFixture : EditorFixture {
         cairo_destroy(cr);
     }
     Rgb at(double x, double y) const { return pixel(frame, int(std::floor(x)), int(std::floor(y))); }
-    Rgb panelAt(double x, double y) const { return at(px(x), px(y)); }
+    Rgb panelAt(double x, double y, int front = 0) const { return at(px(x), panelY(y, front)); }
     Rgb stripAt(double x, double y) const { return at(stripX(x), stripY(y)); }
     Rgb graphAt(double x, double y) const { return stripAt(x, y + 150); }
 };
@@ -537,6 +545,94 @@ TEST(DescriptionLine, ShownOverTheControlRowOnlyWhenWanted) {
         EXPECT_EQ(near(edge, {62, 65, 72}, 1), r.shown) << edge;
     }
     DrawFixture::setPrefs(true, true);
+}
+
+// Two fronts -----------------------------------------------------------------
+
+// The lower front draws the second set's values in the same places, and only those: each
+// probe below differs between the fronts because the two sets differ.
+TEST(TwoFronts, EachFrontShowsItsOwnSet) {
+    DrawFixture f(2400, oeq::MS_EDITION);
+    f.values[oeq::P_LOW_FREQ] = 3;  // both "60" and "100" pressed above
+    f.values[16] = -5;              // S Low: Gain fully left below
+    f.values[28] = 1;               // S High: Frequency, "12k" pressed below
+    f.values[29] = 0;               // S EQ on: off below
+    f.gui.hover = 103;              // MID 1 FREQ below
+    f.paint();
+    struct Probe {
+        const char* what;
+        double x, y;
+        Rgb upper, lower;
+    };
+    const KnobPlace& low = OEQKNOB[0];
+    const KnobPlace& freq = OEQKNOB[3];
+    const Probe probes[] = {
+        {"lamp", oeqgui::LED_X, oeqgui::LED_Y, {92, 255, 106}, {40, 70, 40}},
+        {"60", OEQBTN[0].x, OEQBTN[0].y + 1.5, PRESSED_FACE, BACKGROUND},
+        {"100", OEQBTN[1].x, OEQBTN[1].y + 1.5, PRESSED_FACE, BACKGROUND},
+        {"12k", OEQBTN[2].x, OEQBTN[2].y + 1.5, BACKGROUND, PRESSED_FACE},
+        {"LOW GAIN at 0", low.x, low.y - 0.4 * low.r, POINTER, BACKGROUND},
+        {"LOW GAIN at -150", pointerX(low.x, -150, 0.4 * low.r), pointerY(low.y, -150, 0.4 * low.r), BACKGROUND, POINTER},
+        {"hover ring", freq.x, freq.y + 1.1 * freq.r, BACKGROUND, RING},
+    };
+    for (const Probe& p : probes) {
+        EXPECT_TRUE(near(f.panelAt(p.x, p.y, 0), p.upper)) << p.what << " " << f.panelAt(p.x, p.y, 0);
+        EXPECT_TRUE(near(f.panelAt(p.x, p.y, 1), p.lower)) << p.what << " " << f.panelAt(p.x, p.y, 1);
+    }
+}
+
+TEST(TwoFronts, GraphDrawsBothSetsCurves) {
+    const Rgb FIRST{77, 163, 255}, SECOND{250, 140, 70};
+    DrawFixture f(2400, oeq::LR_EDITION);
+    for (int k = 0; k < 160; ++k) {
+        f.now[k] = k < 80 ? 6 : 0;
+        f.second[k] = k < 80 ? -6 : 0;
+    }
+    f.paint();
+    EXPECT_EQ(f.curveCalls, 1);
+    EXPECT_EQ(f.secondCalls, 1);
+    // -25 … +15 dB, as for one curve between -6 and +6.
+    auto y = [](double db) { return 260 - (db + 25) * 224 / 40; };
+    const double x = 58 + 1124 * 40.0 / 159;
+    EXPECT_EQ(f.graphAt(x, y(6)), FIRST);
+    EXPECT_EQ(f.graphAt(x, y(-6)), SECOND);
+    // Where both agree the second, narrower, lies on the first and both show.
+    const double x2 = 58 + 1124 * 120.0 / 159;
+    EXPECT_EQ(f.graphAt(x2, y(0)), SECOND);
+    EXPECT_EQ(f.graphAt(x2, y(0) - 1.25), FIRST);
+    // Both have their entry in the legend.
+    int legend[2] = {0, 0};
+    for (double gx = 600; gx < 1182; gx += 0.5) {
+        legend[0] += f.graphAt(gx, 18) == FIRST;
+        legend[1] += f.graphAt(gx, 18) == SECOND;
+    }
+    EXPECT_GT(legend[0], 20);
+    EXPECT_GT(legend[1], 20);
+
+    // A second-set value recomputes both curves; Listen changes only what is heard.
+    f.values[20] = 7;  // R Mid 1: Frequency
+    f.paint();
+    EXPECT_EQ(f.curveCalls, 2);
+    EXPECT_EQ(f.secondCalls, 2);
+    f.values[oeq::P_LISTEN] = 2;
+    f.paint();
+    EXPECT_EQ(f.curveCalls, 2);
+    EXPECT_EQ(f.secondCalls, 2);
+}
+
+// With two fronts the band list of both sets fills the control row: the description goes
+// over the graph's title and leaves the row as it was.
+TEST(TwoFronts, DescriptionLeavesTheBandListInSight) {
+    DrawFixture f(1200, oeq::MS_EDITION);
+    f.paint();
+    cairo_surface_t* plain = cairo_surface_reference(f.frame);
+    f.gui.hover = 108;  // MID 3 Q below: the longest description
+    f.gui.tipShown = true;
+    f.paint();
+    const int rowTop = int(f.stripY(30)), graphTop = int(f.stripY(150)), titleBottom = int(f.stripY(150 + 32));
+    EXPECT_EQ(oeqtest::differingPixels(plain, f.frame, rowTop, graphTop), 0);
+    EXPECT_GT(oeqtest::differingPixels(plain, f.frame, graphTop, titleBottom), 1000);
+    cairo_surface_destroy(plain);
 }
 
 }  // namespace

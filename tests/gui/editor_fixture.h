@@ -17,23 +17,26 @@ struct EditorFixture {
         bool operator==(const Call& o) const { return what == o.what && id == o.id && value == o.value; }
     };
 
-    double values[oeq::PARAM_COUNT];
+    const oeq::Edition& edition;
+    double values[oeq::MAX_PARAMS];
     std::vector<Call> calls;
     oeqgui::Gui gui;
 
-    explicit EditorFixture(int width = 1400) {
-        for (int i = 0; i < oeq::PARAM_COUNT; ++i) values[i] = oeq::PD[i].def;
+    explicit EditorFixture(int width = 1400, const oeq::Edition& e = oeq::STEREO_EDITION) : edition(e) {
+        for (int i = 0; i < e.paramCount; ++i) values[i] = e.params[i].def;
+        gui.edition = &e;
         gui.width = width;
-        gui.height = width * 990 / 2000;
+        gui.height = width * (990 + 240 * (e.sets - 1)) / 2000;
         gui.getParam = [this](int id) { return values[id]; };
         gui.setParam = [this](int id, double v) {
-            values[id] = oeq::clampParam(oeq::STEREO_EDITION, id, v);
+            values[id] = oeq::clampParam(edition, id, v);
             calls.push_back({"set", id, values[id]});
         };
         gui.gesture = [this](int id, bool begin) { calls.push_back({begin ? "begin" : "end", id, 0.0}); };
     }
-    // Window pixels of a point given in panel or strip units.
+    // Window pixels of a point given in panel or strip units; panel y on a front.
     double px(double panelX) const { return panelX * gui.width / 2000.0; }
+    double panelY(double y, int front) const { return px(y + 240.0 * front); }
     double stripX(double x) const { return x * gui.width / 1200.0; }
-    double stripY(double y) const { return 240.0 * gui.width / 2000.0 + y * gui.width / 1200.0; }
+    double stripY(double y) const { return 240.0 * edition.sets * gui.width / 2000.0 + y * gui.width / 1200.0; }
 };

@@ -214,7 +214,9 @@ TEST(PointerInput, ButtonsFlipTheirSelectorBitAndEqOnToggles) {
         EditorFixture f(2000);
         f.values[r.id] = r.before;
         EXPECT_TRUE(f.gui.onPress(r.x, r.y, 0));
-        EXPECT_EQ(f.calls, (std::vector<Call>{{"set", r.id, r.after}})) << r.x << "," << r.y;
+        ASSERT_EQ(f.calls.size(), 1u) << r.x << "," << r.y;
+        EXPECT_EQ(f.calls[0].id, r.id) << r.x << "," << r.y;
+        EXPECT_NEAR(f.calls[0].value, r.after, 1e-12) << r.x << "," << r.y;
     }
 }
 
@@ -302,4 +304,114 @@ TEST(PointerInput, ChangeKeyCoversValuesInteractionWidthAndStatus) {
     f.gui.changeKey(key, sizeof key);
     EXPECT_EQ(std::strncmp(key, "0|0|0|5|5|0|5|5|0|5|5|0|0|1|1|-3.5|-1|51|1|1400xxx", 48), 0);
     EXPECT_EQ(std::strlen(key), 511u);
+}
+
+// Two fronts -----------------------------------------------------------------
+
+// The lower front is the upper one's layout 240 panel units down, on the second set: every
+// item there has its own code and writes the second set's id. A one-front editor has nothing
+// there.
+TEST(TwoFronts, LowerFrontItemsWriteTheSecondSet) {
+    enum Act { WHEEL, CLICK, NONE };
+    struct Row {
+        const oeq::Edition* edition;
+        double x, y;  // panel units from the top of the window
+        int item;
+        Act act;
+        int id;
+        double after;  // from the default
+    };
+    const oeq::Edition* ms = &oeq::MS_EDITION;
+    const oeq::Edition* lr = &oeq::LR_EDITION;
+    const Row rows[] = {
+        {ms, 228, 140, 0, WHEEL, 0, 0.2},                 // the upper front is the first set's
+        {ms, 228, 380, 100, WHEEL, 16, 0.2},              // LOW GAIN
+        {ms, 1376, 380 + 39, 109, WHEEL, 26, 5.2},        // MID 3 FREQ at its capture edge
+        {lr, 912, 380, 105, WHEEL, 22, 5.2},              // MID 2 Q
+        {ms, 294, 390, 140, CLICK, 17, 1},                // "60"
+        {ms, 1600, 390, 143, CLICK, 28, 2},               // "8k"
+        {lr, 1772, 406, 144, CLICK, 29, 0},               // EQ ON button
+        {ms, 1772, 344, 144, CLICK, 29, 0},               // EQ ON lamp
+        {ms, 228, 260, -1, NONE, -1, 0},                  // between the fronts
+    };
+    for (const Row& r : rows) {
+        EditorFixture f(2000, *r.edition);
+        const int knob = f.gui.hitKnob(r.x, r.y), button = f.gui.hitBtn(r.x, r.y);
+        EXPECT_EQ(knob >= 0 ? knob : button, r.item) << r.x << "," << r.y;
+        if (r.act == WHEEL) f.gui.onWheel(true, r.x, r.y);
+        if (r.act == CLICK) f.gui.onPress(r.x, r.y, 0);
+        if (r.act == NONE) {
+            EXPECT_FALSE(f.gui.onPress(r.x, r.y, 0));
+            EXPECT_TRUE(f.calls.empty());
+            continue;
+        }
+        ASSERT_EQ(f.calls.size(), 1u) << r.x << "," << r.y;
+        EXPECT_EQ(f.calls[0].id, r.id) << r.x << "," << r.y;
+        EXPECT_NEAR(f.calls[0].value, r.after, 1e-12) << r.x << "," << r.y;
+    }
+}
+
+TEST(TwoFronts, DragOnTheLowerFrontIsOneGestureOnTheSecondSet) {
+    EditorFixture f(2000, oeq::MS_EDITION);
+    const double x = f.px(OEQKNOB[3].x), y = f.panelY(OEQKNOB[3].y, 1);  // MID 1 FREQ
+    f.gui.onPress(x, y, 1000);
+    EXPECT_EQ(f.gui.dragKnob, 103);
+    EXPECT_TRUE(f.gui.onMotion(x, y - 125));  // half the travel
+    EXPECT_TRUE(f.gui.onRelease());
+    EXPECT_EQ(f.calls, (std::vector<Call>{{"begin", 20, 0.0}, {"set", 20, 10.0}, {"end", 20, 0.0}}));
+    EXPECT_EQ(f.values[4], 5.0);  // the first set's MID 1 FREQ did not move
+
+    // A double click centres the lower knob, in one write; the description says whose it is.
+    f.calls.clear();
+    f.gui.onPress(x, y, 1200);
+    EXPECT_EQ(f.calls, (std::vector<Call>{{"set", 20, 5.0}}));
+    f.gui.onMotion(x, y);
+    char text[160];
+    f.gui.describe(text, sizeof text);
+    EXPECT_STREQ(text, "SIDE: MID 1 FREQ  123 Hz");
+}
+
+// LISTEN is a switch like the range switch, LISTEN_SWITCH_SHIFT further right; only the
+// editions with two sets have it.
+TEST(TwoFronts, ListenSwitchClicksAndTheWheel) {
+    struct Row {
+        const oeq::Edition* edition;
+        bool wheel, up;
+        double sy;
+        double before, after;  // -1: no write
+    };
+    const Row rows[] = {
+        {&oeq::MS_EDITION, false, false, 60, 1, 0},  {&oeq::MS_EDITION, false, false, 100, 1, 2},
+        {&oeq::LR_EDITION, false, false, 100, 2, 2}, {&oeq::LR_EDITION, true, true, 100, 0, 0},
+        {&oeq::MS_EDITION, true, false, 60, 0, 1},   {&oeq::STEREO_EDITION, false, false, 100, -1, -1},
+    };
+    for (const Row& r : rows) {
+        EditorFixture f(1200, *r.edition);
+        if (r.before >= 0) f.values[oeq::P_LISTEN] = r.before;
+        const double x = f.stripX(oeqgui::LISTEN_SWITCH_AREA.x0 + 30), y = f.stripY(r.sy);
+        if (r.wheel)
+            f.gui.onWheel(r.up, x, y);
+        else
+            f.gui.onPress(x, y, 0);
+        if (r.after < 0) {
+            EXPECT_TRUE(f.calls.empty());
+            continue;
+        }
+        // Every move is one write, which the editor's host wraps in a gesture of its own;
+        // a switch at its end writes the value it already has, which the host drops.
+        EXPECT_EQ(f.calls, (std::vector<Call>{{"set", oeq::P_LISTEN, r.after}})) << r.sy << " " << r.before;
+        EXPECT_EQ(f.values[oeq::P_RANGE], 1);  // the range switch left alone
+    }
+}
+
+TEST(TwoFronts, ChangeKeyCoversEveryValueOfTheEdition) {
+    EditorFixture f(1400, oeq::MS_EDITION);
+    char before[512], after[512];
+    f.gui.changeKey(before, sizeof before);
+    for (int id : {16, 29, 30}) {  // S Low: Gain, S EQ on, Listen
+        f.values[id] += 1;
+        f.gui.changeKey(after, sizeof after);
+        EXPECT_STRNE(before, after) << id;
+        f.values[id] -= 1;
+    }
 }

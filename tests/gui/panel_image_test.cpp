@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
+#include "core/editions.h"
+#include "gui/front_print.h"
 #include "gui/layout.h"
 #include "gui/panel_image.h"
 
@@ -131,6 +134,63 @@ TEST_F(PanelImage, BlankPlateIsDarkBlueGrey) {
             EXPECT_NEAR(c.g, 49, 10) << "at (" << x << "," << y << ")";
             EXPECT_NEAR(c.b, 59, 10) << "at (" << x << "," << y << ")";
             EXPECT_GT(c.b, c.r) << "blue-grey, not neutral";
+        }
+    }
+}
+
+// Each edition's fronts are the panel picture with the edition's own texts where they differ
+// from the stereo edition's, printed on the plain plate. The plate and the panel are JPEGs of
+// one quality whose 8 × 8 blocks the patches keep to, so a block without print in either
+// picture decodes to the same bytes from both: outside the patches every block is the
+// panel's, and inside a reprinted patch the blocks around the new text still are. A plate
+// taken from the wrong place, or a patch off the block grid, would leave none of them equal.
+TEST_F(PanelImage, EditionFrontsReprintOnlyWhereTheirTextsDiffer) {
+    ASSERT_NE(panel_, nullptr);
+    const oeq::Edition& stereo = oeq::STEREO_EDITION;
+    auto sameBlock = [](cairo_surface_t* a, cairo_surface_t* b, int bx, int by, int offset) {
+        const int sa = cairo_image_surface_get_stride(a), sb = cairo_image_surface_get_stride(b);
+        for (int y = by; y < by + 8; ++y)
+            if (std::memcmp(cairo_image_surface_get_data(a) + y * sa + 4 * bx,
+                            cairo_image_surface_get_data(b) + (y + offset) * sb + 4 * bx, 32) != 0)
+                return false;
+        return true;
+    };
+    for (const oeq::Edition* e : oeq::EDITIONS) {
+        Surface fronts(oeqgui::frontsPicture(*e));
+        ASSERT_NE(fronts, nullptr) << e->key;
+        ASSERT_EQ(cairo_image_surface_get_width(fronts.get()), static_cast<int>(PANEL_W));
+        ASSERT_EQ(cairo_image_surface_get_height(fronts.get()), static_cast<int>(PANEL_H) * e->sets) << e->key;
+        for (int f = 0; f < e->sets; ++f) {
+            const bool reprinted[oeqgui::PATCH_COUNT] = {
+                std::strcmp(e->summary, stereo.summary) != 0,
+                std::strcmp(e->setLabel[f], stereo.setLabel[0]) != 0,
+            };
+            int same[oeqgui::PATCH_COUNT] = {}, blocks[oeqgui::PATCH_COUNT] = {}, elsewhere = 0;
+            for (int by = 0; by < PANEL_H; by += 8)
+                for (int bx = 0; bx < PANEL_W; bx += 8) {
+                    const bool equal = sameBlock(panel_.get(), fronts.get(), bx, by, 240 * f);
+                    int in = -1;
+                    for (int i = 0; i < oeqgui::PATCH_COUNT; ++i) {
+                        const oeqgui::Patch& p = oeqgui::PATCHES[i];
+                        if (bx >= p.x && bx < p.x + p.w && by >= p.y && by < p.y + p.h) in = i;
+                    }
+                    if (in < 0) {
+                        elsewhere += !equal;
+                    } else {
+                        ++blocks[in];
+                        same[in] += equal;
+                    }
+                }
+            EXPECT_EQ(elsewhere, 0) << e->key << " front " << f;
+            for (int i = 0; i < oeqgui::PATCH_COUNT; ++i) {
+                if (!reprinted[i]) {
+                    EXPECT_EQ(same[i], blocks[i]) << e->key << " front " << f << " patch " << i;
+                    continue;
+                }
+                // Printed anew, with plain plate around the print at both ends of the patch.
+                EXPECT_LT(same[i], blocks[i]) << e->key << " front " << f << " patch " << i;
+                EXPECT_GE(same[i], 4) << e->key << " front " << f << " patch " << i;
+            }
         }
     }
 }

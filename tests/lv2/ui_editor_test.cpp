@@ -37,7 +37,7 @@ TEST(UiEditor, AnalyserTakesTheRateTheMessagesCarry) {
     features.rateKnown = true;
     features.sampleRate = 48000.0;  // what the host's options said
     vmw::prefs()->analyser = true;
-    oeqlv2::UiEditor editor(countWrite, nullptr, features);
+    oeqlv2::UiEditor editor(oeq::STEREO_EDITION, countWrite, nullptr, features);
     editor.tick();
     ASSERT_EQ(writes, 1) << "the editor asks for the feed";
 

@@ -51,6 +51,7 @@ struct AtomWrite {
 };
 
 struct FakeHost {
+    const oeq::Edition* edition = &oeq::STEREO_EDITION;  // of the plug-in the UI was made for
     std::vector<Call> calls;
     std::vector<AtomWrite> atoms;            // writes to the analyser's request port
     std::vector<std::pair<int, int>> sizes;  // ui:resize requests
@@ -58,12 +59,12 @@ struct FakeHost {
 
     static void write(LV2UI_Controller c, uint32_t port, uint32_t size, uint32_t format, const void* buf) {
         auto* h = static_cast<FakeHost*>(c);
-        if (port == oeqlv2::PORT_CONTROL && format != 0) {
+        if (port == oeqlv2::PortMap{*h->edition}.control() && format != 0) {
             const auto* b = static_cast<const uint8_t*>(buf);
             h->atoms.push_back({port, format, std::vector<uint8_t>(b, b + size)});
             return;
         }
-        if (size != sizeof(float) || format != 0 || port >= oeq::PARAM_COUNT) {
+        if (size != sizeof(float) || format != 0 || port >= static_cast<uint32_t>(h->edition->paramCount)) {
             h->badWrites = true;
             return;
         }
@@ -132,6 +133,7 @@ protected:
             list.push_back(&optionsF);
         }
         list.push_back(nullptr);
+        if (const oeq::Edition* e = oeqlv2::editionOfUri(plugin)) host.edition = e;
         ui = desc_->instantiate(desc_, plugin, "/nowhere/", FakeHost::write, &host, &widget, list.data());
         return ui;
     }
@@ -323,6 +325,51 @@ TEST_F(LV2Ui, DragIsOneTouchedGesture) {
     close();
     EXPECT_EQ(host.calls, (std::vector<Call>{{'b', 0, 0}, {'e', 0, 0}}));
     oeqhost::buttonRelease(parent.display(), 1);
+}
+
+// One UI for every edition's plug-in: it takes the size of a front per control set, a value
+// the host sends for the second set lands on the lower front, and a click there writes the
+// second set's port. The mono plug-in's front says mono, not stereo.
+TEST_F(LV2Ui, MadeForTheEditionOfThePluginItServes) {
+    struct Row {
+        const char* uri;
+        int height;
+    };
+    cairo_surface_t* notes[4] = {};
+    const Row rows[] = {{oeqlv2::STEREO_URI, 693}, {oeqlv2::MONO_URI, 693}, {oeqlv2::MS_URI, 861}, {oeqlv2::LR_URI, 861}};
+    for (int i = 0; i < 4; ++i) {
+        const Row& r = rows[i];
+        host.sizes.clear();
+        ASSERT_NE(open(true, true, true, r.uri), nullptr) << r.uri;
+        EXPECT_EQ(host.sizes, (std::vector<std::pair<int, int>>{{1400, r.height}})) << r.uri;
+        const Window w = child();
+        EXPECT_EQ(oeqhost::windowInfo(parent.display(), w).height, r.height) << r.uri;
+        idle();
+        // The upper front's note block.
+        cairo_surface_t* shot = oeqhost::grab(parent.display(), w);
+        ASSERT_NE(shot, nullptr);
+        notes[i] = cairo_image_surface_create(CAIRO_FORMAT_RGB24, px(152), px(64));
+        cairo_t* cr = cairo_create(notes[i]);
+        cairo_set_source_surface(cr, shot, -px(1824), -px(96));
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_destroy(shot);
+        if (r.height == 861) {
+            port(29, 0.0f);  // the second set's EQ on, off
+            host.calls.clear();
+            const int y = px(240 + 166);  // the lower front's EQ ON button
+            oeqhost::pointerTo(parent.display(), w, px(1772), y);
+            oeqhost::buttonPress(parent.display(), 1);
+            oeqhost::buttonRelease(parent.display(), 1);
+            EXPECT_TRUE(idleUntil([&] { return host.calls.size() >= 3; })) << r.uri;
+            EXPECT_EQ(host.calls, (std::vector<Call>{{'b', 29, 0}, {'w', 29, 1}, {'e', 29, 0}})) << r.uri;
+        }
+        close();
+    }
+    EXPECT_GT(oeqtest::differingPixels(notes[0], notes[1]), 100);  // "MONO"
+    EXPECT_GT(oeqtest::differingPixels(notes[2], notes[3]), 100);  // "MID", "LEFT"
+    for (cairo_surface_t* n : notes) cairo_surface_destroy(n);
+    EXPECT_FALSE(host.badWrites);
 }
 
 // The host resizes its window (or ours); the editor follows within its widths and

@@ -44,10 +44,10 @@ class Editor : public oeqtest::PluginModuleTest {
 protected:
     void SetUp() override { make({}); }
 
-    void make(oeqhost::Host::Options options) {
+    void make(oeqhost::Host::Options options, const char* pluginId = nullptr) {
         inst.reset();
         host = std::make_unique<oeqhost::Host>(options);
-        inst = std::make_unique<oeqhost::Instance>(module(), *host);
+        inst = std::make_unique<oeqhost::Instance>(module(), *host, pluginId);
         ASSERT_TRUE(inst->ok());
         plugin = inst->plugin();
         gui = inst->ext<clap_plugin_gui_t>(CLAP_EXT_GUI);
@@ -338,6 +338,60 @@ TEST_F(Editor, AnalyserSwitchShowsWhatThePluginPlays) {
     ASSERT_TRUE(ticksUntil([&] { return config.prefsText().find("analyser") == std::string::npos; }));
     EXPECT_EQ(config.prefsText(), before);
     EXPECT_TRUE(hostEvents().empty());
+    gui->destroy(plugin);
+}
+
+// The M/S plug-in's editor: a front per control set over the strip, sized and hinted as such,
+// where the lower front and LISTEN reach the host as the second set's parameters and Listen.
+TEST_F(Editor, MidSideEditorHasAFrontPerSet) {
+    make({}, "net.velmora.ostrel-eq.ms");
+    uint32_t w = 5000, h = 1;
+    ASSERT_TRUE(gui->adjust_size(plugin, &w, &h));
+    EXPECT_EQ(w, 2600u);
+    EXPECT_EQ(h, 1599u);
+    clap_gui_resize_hints_t hints{};
+    ASSERT_TRUE(gui->get_resize_hints(plugin, &hints));
+    EXPECT_EQ(hints.aspect_ratio_width, 2000u);
+    EXPECT_EQ(hints.aspect_ratio_height, 1230u);
+
+    const Window win = open();
+    Display* d = parent.display();
+    ASSERT_TRUE(gui->get_size(plugin, &w, &h));
+    EXPECT_EQ(w, 1400u);
+    EXPECT_EQ(h, 861u);
+    const auto info = oeqhost::windowInfo(d, win);
+    EXPECT_EQ(info.width, 1400);
+    EXPECT_EQ(info.height, 861);
+    hostEvents();
+
+    // The strip starts under both fronts.
+    auto stripY = [](double strip) { return static_cast<int>(std::lround(2 * 168 + strip * 1400 / 1200.0)); };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        clap_id param;
+        double after;
+    };
+    const Step steps[] = {
+        {"lower EQ ON", [&] { click(win, px(1772), px(240 + 166)); }, 29, 0.0},
+        {"lower 12k", [&] { click(win, px(1652), px(240 + 150)); }, 28, 1.0},
+        {"wheel up on lower MID 2 Q", [&] { oeqhost::pointerTo(d, win, px(912), px(240 + 140)); oeqhost::scroll(d, true); },
+         22, 5.2},
+        {"upper EQ ON", [&] { click(win, px(1772), px(166)); }, 13, 0.0},
+        {"lower half of LISTEN", [&] { click(win, sx(230), stripY(100)); }, 30, 1.0},
+        {"range switch under both fronts", [&] { click(win, sx(70), stripY(60)); }, 14, 0.0},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        EXPECT_TRUE(ticksUntil([&] { return value(s.param) == s.after; })) << s.what << ": " << value(s.param);
+        const auto got = hostEvents();
+        ASSERT_GE(got.size(), 3u) << s.what;
+        EXPECT_EQ(got[got.size() - 3], (HostEvent{BEGIN, s.param, 0})) << s.what;
+        EXPECT_EQ(got[got.size() - 2], (HostEvent{VAL, s.param, s.after})) << s.what;
+        EXPECT_EQ(got.back(), (HostEvent{END, s.param, 0})) << s.what;
+    }
+    const std::string shot = std::string(OEQ_TEST_OUTPUT_DIR) + "/editor_ms.png";
+    ASSERT_TRUE(oeqhost::grabPng(d, win, shot)) << shot;
     gui->destroy(plugin);
 }
 

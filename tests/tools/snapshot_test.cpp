@@ -49,6 +49,24 @@ TEST(Snapshot, PaintsTheFrameOfTheGivenSettingWithoutAnXServer) {
     std::remove(png.c_str());
 }
 
+// The M/S plug-in's editor: a front per control set over the strip, each front showing its
+// own set.
+TEST(Snapshot, TwoSetEditionPaintsAFrontPerSet) {
+    const std::string png = ::testing::TempDir() + "oeq_snapshot_ms_" + std::to_string(getpid()) + ".png";
+    const Result r = run({"snapshot", "--edition", "ms", "--width", "1000", "--set", "S EQ on=Off (bypass)", png}, "DISPLAY=");
+    ASSERT_EQ(r.status, 0) << r.err;
+    cairo_surface_t* img = cairo_image_surface_create_from_png(png.c_str());
+    ASSERT_EQ(cairo_surface_status(img), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_image_surface_get_width(img), 1000);
+    EXPECT_EQ(cairo_image_surface_get_height(img), 615);
+    // The EQ ON lamps at panel (1772, 104) of each front: lit above, dark below.
+    const Pixel upper = at(img, 886, 52), lower = at(img, 886, 52 + 120);
+    EXPECT_EQ(upper.g, 255);
+    EXPECT_EQ(lower.g, 70);
+    cairo_surface_destroy(img);
+    std::remove(png.c_str());
+}
+
 // The analyser with a file's long-term spectra: the spectrum is drawn in the graph, and the
 // panel picture above it is the plain snapshot's. Where it stands is the editor's own tests'
 // business.
@@ -66,17 +84,20 @@ TEST(Snapshot, AnalyseShowsTheFilesSpectrum) {
     sf_writef_float(f, x.data(), 48000);
     sf_close(f);
 
-    ASSERT_EQ(run({"snapshot", "--width", "1200", plain}).status, 0);
-    const Result r = run({"snapshot", "--width", "1200", "--analyse", wav, shown}, "DISPLAY=");
-    ASSERT_EQ(r.status, 0) << r.err;
-    cairo_surface_t* a = cairo_image_surface_create_from_png(plain.c_str());
-    cairo_surface_t* b = cairo_image_surface_create_from_png(shown.c_str());
-    ASSERT_EQ(cairo_surface_status(b), CAIRO_STATUS_SUCCESS);
-    const int panelRows = 240 * 1200 / 2000;
-    EXPECT_EQ(oeqtest::differingPixels(a, b, 0, panelRows), 0);
-    EXPECT_GT(oeqtest::differingPixels(a, b, panelRows), 1000);
-    cairo_surface_destroy(a);
-    cairo_surface_destroy(b);
+    // With two control sets, the halves the sets shape.
+    for (const std::string edition : {"stereo", "ms"}) {
+        ASSERT_EQ(run({"snapshot", "--edition", edition, "--width", "1200", plain}).status, 0);
+        const Result r = run({"snapshot", "--edition", edition, "--width", "1200", "--analyse", wav, shown}, "DISPLAY=");
+        ASSERT_EQ(r.status, 0) << r.err;
+        cairo_surface_t* a = cairo_image_surface_create_from_png(plain.c_str());
+        cairo_surface_t* b = cairo_image_surface_create_from_png(shown.c_str());
+        ASSERT_EQ(cairo_surface_status(b), CAIRO_STATUS_SUCCESS);
+        const int panelRows = 240 * 1200 / 2000 * (edition == "ms" ? 2 : 1);
+        EXPECT_EQ(oeqtest::differingPixels(a, b, 0, panelRows), 0) << edition;
+        EXPECT_GT(oeqtest::differingPixels(a, b, panelRows), 1000) << edition;
+        cairo_surface_destroy(a);
+        cairo_surface_destroy(b);
+    }
 
     // A file that cannot be read leaves no picture.
     std::remove(shown.c_str());

@@ -1,7 +1,8 @@
 // ostrel-eq snapshot: one editor frame painted into an image and saved as PNG. The
 // editor object paints into any cairo surface, so no X server is needed. With --analyse
 // the frame shows the analyser with a sound file's long-term spectra before and after
-// the setting.
+// the setting; for an edition with two control sets, the spectra of the two halves the
+// sets shape (mid and side, or left and right) after it.
 #include <cairo.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "core/params.h"
 #include "dsp/response.h"
 #include "dsp/spectrum.h"
+#include "gui/editor_size.h"
 #include "gui/gui.h"
 #include "gui/layout.h"
 #include "gui/panel_image.h"
@@ -70,18 +72,30 @@ int runSnapshot(const Args& args) {
         double values[oeq::MAX_PARAMS];
         paramValues(session.instance(), values);
 
+        const oeq::Edition& edition = session.edition();
         oeqgui::Gui gui;
-        gui.width = width;
-        gui.height = static_cast<int32_t>(std::lround(width * oeqgui::EDITOR_ASPECT_H / oeqgui::EDITOR_ASPECT_W));
-        gui.getParam = [&values](int id) { return id >= 0 && id < oeq::PARAM_COUNT ? values[id] : 0.0; };
+        gui.edition = &edition;
+        const oeqgui::EditorSize size = oeqgui::editorSizeFor(edition, width);
+        gui.width = static_cast<int32_t>(size.w);
+        gui.height = static_cast<int32_t>(size.h);
+        gui.getParam = [&values, &edition](int id) { return id >= 0 && id < edition.paramCount ? values[id] : 0.0; };
         gui.setParam = [](int, double) {};
         gui.curves = [&values](std::vector<double>& now, std::vector<double>& flat) {
-            oeq::responseCurves(oeq::settingFromValues(values), now, flat);
+            oeq::responseCurves(oeq::settingFromValues(values, 0), now, flat);
         };
-        gui.panel = oeqgui::decodePanel();
+        if (edition.sets == 2)
+            gui.secondCurve = [&values](std::vector<double>& now) {
+                now.resize(oeq::RESPONSE_POINTS);
+                oeq::responseCurve(oeq::settingFromValues(values, 1), now.data());
+            };
+        gui.panel = oeqgui::frontsPicture(edition);
         if (!analyse.empty()) {
-            LongTerm spectra = analyseFile(session.instance(), analyse, session.edition());
-            gui.analyser.hold(std::move(spectra.before), std::move(spectra.after));
+            LongTerm spectra = analyseFile(session.instance(), analyse, edition);
+            // Two sets: what each set makes of its half of the signal.
+            if (edition.sets == 2 && spectra.secondAfter)
+                gui.analyser.hold(std::move(spectra.after), std::move(*spectra.secondAfter));
+            else
+                gui.analyser.hold(std::move(spectra.before), std::move(spectra.after));
         }
 
         cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, gui.width, gui.height);

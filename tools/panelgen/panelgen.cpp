@@ -1,5 +1,7 @@
-// oeq_panelgen [out.jpg]: draws the rack front that the editor shows under its live parts
-// and writes it as the baseline JPEG that assets/ embeds.
+// oeq_panelgen [panel.jpg [plate.jpg]]: draws the rack front that the editor shows under its
+// live parts and writes it as the baseline JPEG that assets/ embeds, with the stereo
+// edition's texts; and beside it the plain plate under the texts that differ between
+// editions, which the editor prints another edition's texts on.
 //
 // Everything that moves (pointers, pressed buttons, the lit lamp, hover rings) is drawn
 // by the editor over this picture, so the picture carries only what never changes and
@@ -22,8 +24,10 @@
 #include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop
 
+#include "core/editions.h"
 #include "core/params.h"
 #include "gui/draw.h"
+#include "gui/front_print.h"
 #include "gui/layout.h"
 
 namespace {
@@ -44,7 +48,7 @@ const Rgb PLATE = rgb(42, 49, 59);
 const Rgb RIM = rgb(27, 31, 38);
 const Rgb INK = rgb(228, 231, 235);     // silk-screened headings and labels
 const Rgb LEGEND = rgb(204, 209, 216);  // scale legends, slightly softer than the labels
-const Rgb NOTE = rgb(140, 148, 160);    // small grey print
+const Rgb NOTE = {oeqgui::NOTE_INK.r, oeqgui::NOTE_INK.g, oeqgui::NOTE_INK.b};
 const Rgb DOT = rgb(244, 245, 247);
 
 // Cap colours by band. They stay light and saturated so the dark live pointer reads.
@@ -119,23 +123,11 @@ void font(cairo_t* cr, double size, bool bold) {
     cairo_set_font_size(cr, size);
 }
 
-enum Align { LEFT, CENTRE, RIGHT };
+using Align = vmw::Align;
+using vmw::CENTRE;
 
-// Printed text with a faint dark offset below it, the way screen print on a brushed
-// plate catches light along its lower edge.
 void print(cairo_t* cr, const char* s, double x, double y, double size, bool bold, Align align, Rgb c) {
-    font(cr, size, bold);
-    cairo_text_extents_t e;
-    cairo_text_extents(cr, s, &e);
-    double px = x - e.x_bearing;
-    if (align == CENTRE) px -= e.width / 2;
-    if (align == RIGHT) px -= e.width;
-    cairo_move_to(cr, px, y + 0.8);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0.45);
-    cairo_show_text(cr, s);
-    cairo_move_to(cr, px, y);
-    setColour(cr, c);
-    cairo_show_text(cr, s);
+    oeqgui::screenPrint(cr, s, x, y, size, bold, align, {c.r, c.g, c.b});
 }
 
 // A legend beside the scale dot at angle deg. Its box is the ink width by the height of
@@ -591,28 +583,21 @@ void eqOnBlock(cairo_t* cr) {
 
 // ---------------------------------------------------------------------------- text blocks
 
-// Largest size up to `size` at which s fits into `width`.
-double fitted(cairo_t* cr, const char* s, double size, bool bold, double width) {
-    font(cr, size, bold);
-    cairo_text_extents_t e;
-    cairo_text_extents(cr, s, &e);
-    return e.width > width ? size * width / e.width : size;
-}
-
+// The title block without its first line of small print, the edition's summary: the
+// plate picture keeps that place plain.
 void titleBlock(cairo_t* cr) {
-    constexpr double X = 88, WIDTH = 122;
-    const double big = fitted(cr, "OSTREL EQ", 24, true, WIDTH);
-    print(cr, "OSTREL EQ", X, 95, big, true, CENTRE, INK);
+    using oeqgui::TITLE_X;
+    using oeqgui::TITLE_WIDTH;
+    const double big = oeqgui::fittedSize(cr, "OSTREL EQ", 24, true, TITLE_WIDTH);
+    print(cr, "OSTREL EQ", TITLE_X, 95, big, true, CENTRE, INK);
     cairo_set_line_width(cr, 1);
-    cairo_move_to(cr, X - WIDTH / 2, 105.5);
-    cairo_line_to(cr, X + WIDTH / 2, 105.5);
+    cairo_move_to(cr, TITLE_X - TITLE_WIDTH / 2, 105.5);
+    cairo_line_to(cr, TITLE_X + TITLE_WIDTH / 2, 105.5);
     cairo_set_source_rgba(cr, 0.86, 0.89, 0.93, 0.35);
     cairo_stroke(cr);
-    const char* const lines[4] = {"5-band stereo", "Wien-Robinson bridge", "after the published", "specs of Brennar QB418"};
-    double small = 11;
-    for (const char* s : lines) small = std::fmin(small, fitted(cr, s, 11, false, WIDTH));
-    const double baseline[4] = {124, 139, 161, 176};
-    for (int i = 0; i < 4; ++i) print(cr, lines[i], X, baseline[i], small, false, CENTRE, NOTE);
+    const double small = oeqgui::titleNoteSize(cr, oeq::STEREO_EDITION.summary);
+    for (int i = 0; i < 3; ++i)
+        print(cr, oeqgui::TITLE_NOTES[i], TITLE_X, oeqgui::TITLE_NOTE_BASELINE[i + 1], small, false, CENTRE, NOTE);
 }
 
 void bandHeadings(cairo_t* cr) {
@@ -621,13 +606,6 @@ void bandHeadings(cairo_t* cr) {
         groove(cr, h.x0, RULE_Y, h.x1, RULE_Y, 0.55);
     }
     for (double x : SEPARATOR_X) groove(cr, x, SEPARATOR_Y0, x, SEPARATOR_Y1, 0.16);
-}
-
-void stereoNote(cairo_t* cr) {
-    constexpr double X = 1900;
-    print(cr, "STEREO", X, 114, 13, true, CENTRE, rgb(166, 173, 184));
-    print(cr, "one control set", X, 133, 10.5, false, CENTRE, NOTE);
-    print(cr, "for both channels", X, 148, 10.5, false, CENTRE, NOTE);
 }
 
 // A gentle pool of light across the middle of the plate and darker ends, so the front
@@ -647,22 +625,43 @@ bool writeJpeg(cairo_surface_t* surface, const char* path) {
     cairo_surface_flush(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
-    std::vector<unsigned char> rgbBytes(static_cast<size_t>(W) * H * 3);
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
+    const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    std::vector<unsigned char> rgbBytes(static_cast<size_t>(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
             const unsigned char* p = data + y * stride + 4 * x;  // B, G, R, unused
-            unsigned char* q = &rgbBytes[(static_cast<size_t>(y) * W + x) * 3];
+            unsigned char* q = &rgbBytes[(static_cast<size_t>(y) * w + x) * 3];
             q[0] = p[2];
             q[1] = p[1];
             q[2] = p[0];
         }
-    return stbi_write_jpg(path, W, H, 3, rgbBytes.data(), JPEG_QUALITY) != 0;
+    return stbi_write_jpg(path, w, h, 3, rgbBytes.data(), JPEG_QUALITY) != 0;
+}
+
+// The plain plate under the texts that differ between editions, each patch copied from the
+// picture before those texts are printed on it.
+cairo_surface_t* platePatches(cairo_surface_t* picture) {
+    cairo_surface_t* plate = cairo_image_surface_create(CAIRO_FORMAT_RGB24, oeqgui::PLATE_W, oeqgui::PLATE_H);
+    cairo_t* cr = cairo_create(plate);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    for (int i = 0; i < oeqgui::PATCH_COUNT; ++i) {
+        const oeqgui::Patch& p = oeqgui::PATCHES[i];
+        const int x = oeqgui::plateX(i);
+        cairo_set_source_surface(cr, picture, x - p.x, -p.y);
+        cairo_rectangle(cr, x, 0, p.w, p.h);
+        cairo_fill(cr);
+    }
+    cairo_destroy(cr);
+    return plate;
 }
 
 }  // namespace
 
+// oeq_panelgen [panel.jpg [plate.jpg]]
 int main(int argc, char** argv) {
     const char* out = argc > 1 ? argv[1] : "assets/panel.jpg";
+    const char* plateOut = argc > 2 ? argv[2] : "assets/panel_plate.jpg";
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, W, H);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         std::fprintf(stderr, "oeq_panelgen: cannot create the image surface\n");
@@ -671,12 +670,7 @@ int main(int argc, char** argv) {
     brushedPlate(surface);
 
     cairo_t* cr = cairo_create(surface);
-    cairo_font_options_t* fo = cairo_font_options_create();
-    cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
-    cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_SLIGHT);
-    cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
-    cairo_set_font_options(cr, fo);
-    cairo_font_options_destroy(fo);
+    oeqgui::setPrintOptions(cr);
 
     vignette(cr);
     rim(cr);
@@ -690,15 +684,23 @@ int main(int argc, char** argv) {
     for (int i = 0; i < KNOB_COUNT; ++i) knob(cr, i);
     frequencyButtons(cr);
     eqOnBlock(cr);
-    stereoNote(cr);
 
-    const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_flush(surface);
+    cairo_surface_t* plate = platePatches(surface);
+    // The stereo edition's texts: the ones every other edition prints its own over.
+    const oeq::Edition& stereo = oeq::STEREO_EDITION;
+    oeqgui::printSummary(cr, stereo.summary);
+    oeqgui::printSetNote(cr, stereo.setLabel[0], stereo.setNote[0]);
+
+    const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS && cairo_surface_status(plate) == CAIRO_STATUS_SUCCESS;
     cairo_destroy(cr);
-    const bool written = ok && writeJpeg(surface, out);
-    cairo_surface_destroy(surface);
-    if (!written) {
-        std::fprintf(stderr, "oeq_panelgen: cannot write %s\n", out);
-        return 1;
+    bool written = ok && writeJpeg(surface, out);
+    if (!written) std::fprintf(stderr, "oeq_panelgen: cannot write %s\n", out);
+    if (written && !writeJpeg(plate, plateOut)) {
+        std::fprintf(stderr, "oeq_panelgen: cannot write %s\n", plateOut);
+        written = false;
     }
-    return 0;
+    cairo_surface_destroy(plate);
+    cairo_surface_destroy(surface);
+    return written ? 0 : 1;
 }

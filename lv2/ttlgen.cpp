@@ -10,6 +10,7 @@
 #include "core/params.h"
 #include "lv2/inline_display.h"
 #include "lv2/ports.h"
+#include "lv2/turtle.h"
 
 namespace {
 
@@ -60,22 +61,8 @@ static_assert(LV2_VERSION.minor > 0 && LV2_VERSION.minor % 2 == 0 && LV2_VERSION
               "a release must not read as a development build");
 static_assert(LV2_VERSION.minor > 7, "hosts must take this bundle for newer than the 7.0 ones before it");
 
-// A Turtle string literal.
-std::string quoted(const char* s) {
-    std::string out = "\"";
-    for (; *s; ++s) {
-        if (*s == '"' || *s == '\\') out += '\\';
-        out += *s;
-    }
-    return out + "\"";
-}
-
-// Numbers as Turtle decimals, so hosts read them as floats.
-std::string decimal(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f", v);
-    return buf;
-}
+using oeqlv2::decimal;
+using oeqlv2::quoted;
 
 void controlPort(std::FILE* f, const oeq::Edition& e, int id) {
     const oeq::ParamDesc& d = e.params[id];

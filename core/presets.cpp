@@ -239,7 +239,7 @@ bool validPresetName(const std::string& name, std::string& why) {
     }
     for (unsigned char c : name) {
         if (c == '/' || c == '\\') {
-            why = "a preset name has no path separator ('/' or '\\\\')";
+            why = "a preset name has no path separator ('/' or '\\')";
             return false;
         }
         if (c < 0x20 || c == 0x7f) {

@@ -23,6 +23,7 @@ struct HostCallbacks {
         if (o.timerSupport && std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0) return &TIMER;
         if (o.threadCheck && std::strcmp(id, CLAP_EXT_THREAD_CHECK) == 0) return &THREAD_CHECK;
         if (o.log && std::strcmp(id, CLAP_EXT_LOG) == 0) return &LOG;
+        if (o.presetLoad && std::strcmp(id, CLAP_EXT_PRESET_LOAD) == 0) return &PRESET_LOAD;
         return nullptr;
     }
 
@@ -78,7 +79,23 @@ struct HostCallbacks {
         host.logs_.push_back({severity, msg ? msg : ""});
     }
 
+    static void presetLoadError(const clap_host_t* h, uint32_t, const char* location, const char* key, int32_t,
+                                const char* msg) {
+        Host& host = self(h);
+        if (!host.isMainThread()) host.violation("preset-load.on_error off the main thread");
+        std::lock_guard<std::mutex> g(host.lock_);
+        host.presetLoads_.push_back({false, location ? location : "", key ? key : "", msg ? msg : ""});
+    }
+
+    static void presetLoaded(const clap_host_t* h, uint32_t, const char* location, const char* key) {
+        Host& host = self(h);
+        if (!host.isMainThread()) host.violation("preset-load.loaded off the main thread");
+        std::lock_guard<std::mutex> g(host.lock_);
+        host.presetLoads_.push_back({true, location ? location : "", key ? key : "", ""});
+    }
+
     static constexpr clap_host_params_t PARAMS = {rescan, clear, requestFlush};
+    static constexpr clap_host_preset_load_t PRESET_LOAD = {presetLoadError, presetLoaded};
     static constexpr clap_host_timer_support_t TIMER = {registerTimer, unregisterTimer};
     static constexpr clap_host_thread_check_t THREAD_CHECK = {isMainThread, isAudioThread};
     static constexpr clap_host_log_t LOG = {log};
@@ -88,6 +105,7 @@ constexpr clap_host_params_t HostCallbacks::PARAMS;
 constexpr clap_host_timer_support_t HostCallbacks::TIMER;
 constexpr clap_host_thread_check_t HostCallbacks::THREAD_CHECK;
 constexpr clap_host_log_t HostCallbacks::LOG;
+constexpr clap_host_preset_load_t HostCallbacks::PRESET_LOAD;
 
 Host::Host() : Host(Options{}) {}
 
@@ -157,6 +175,11 @@ std::vector<Host::LogEntry> Host::logs() const {
     return logs_;
 }
 
+std::vector<Host::PresetLoad> Host::presetLoads() const {
+    std::lock_guard<std::mutex> g(lock_);
+    return presetLoads_;
+}
+
 std::map<clap_id, uint32_t> Host::timers() const {
     std::lock_guard<std::mutex> g(lock_);
     return timers_;
@@ -174,6 +197,7 @@ void Host::clearRecords() {
     clears_.clear();
     logs_.clear();
     violations_.clear();
+    presetLoads_.clear();
     restartRequests = 0;
     processRequests = 0;
     callbackRequests = 0;

@@ -22,6 +22,13 @@ public:
         bool timerSupport = true;
         bool threadCheck = true;
         bool log = true;
+        bool presetLoad = true;
+    };
+
+    // What the plug-in told through the host's preset-load extension.
+    struct PresetLoad {
+        bool loaded;  // false: on_error
+        std::string location, key, message;
     };
 
     struct Clear {
@@ -75,6 +82,7 @@ public:
     std::vector<clap_param_rescan_flags> rescans() const;
     std::vector<Clear> clears() const;
     std::vector<LogEntry> logs() const;
+    std::vector<PresetLoad> presetLoads() const;
     std::map<clap_id, uint32_t> timers() const;  // id -> period in ms
     // Host calls made on a thread CLAP does not allow for them, e.g. "rescan off the main thread".
     std::vector<std::string> threadViolations() const;
@@ -103,6 +111,7 @@ private:
     std::map<clap_id, uint32_t> timers_;
     clap_id nextTimer_ = 1000;
     std::vector<std::string> violations_;
+    std::vector<PresetLoad> presetLoads_;
 };
 
 }  // namespace oeqhost

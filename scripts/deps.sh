@@ -23,8 +23,15 @@ oeq_install_packages() {
 }
 
 # What building the plug-in and the CLI needs.
-OEQ_BUILD_PACKAGES=(g++ make cmake pkg-config libsndfile1-dev libkissfft-dev libcairo2-dev libx11-dev libstb-dev fonts-dejavu-core lv2-dev libnlopt-dev)
+# debian/control's Build-Depends mirror this list (a test in tests/debian compares them).
+OEQ_BUILD_PACKAGES=(g++ make cmake pkg-config libsndfile1-dev libkissfft-dev libcairo2-dev libx11-dev libstb-dev fonts-dejavu-core lv2-dev libnlopt-dev scdoc)
+# What building the Debian package (./install.sh --deb) needs on top: dpkg-buildpackage
+# refuses to start without build-essential.
+OEQ_DEB_PACKAGES=(build-essential debhelper)
 # What the test suite needs on top.
-OEQ_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev binutils locales xvfb libxtst-dev lilv-utils sordi jalv jackd2 ardour sox)
+OEQ_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev binutils locales xvfb libxtst-dev lilv-utils sordi jalv jackd2 ardour sox man-db)
+# What the package checks need (OEQ_CHECK_PACKAGE=1 ./test.sh, scripts/check-package.sh):
+# lintian over the built package, and a pristine Debian root to install it into.
+OEQ_PACKAGE_CHECK_PACKAGES=("${OEQ_DEB_PACKAGES[@]}" lintian debootstrap)
 # The fuzz targets need clang and its libFuzzer runtime.
 OEQ_SANITIZER_PACKAGES=(clang libclang-rt-14-dev)

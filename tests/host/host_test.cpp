@@ -19,18 +19,19 @@ const T* hostExt(const Host& host, const char* id) {
 }  // namespace
 
 TEST(Host, OffersExactlyTheSwitchedOnExtensions) {
-    const char* ids[] = {CLAP_EXT_PARAMS, CLAP_EXT_TIMER_SUPPORT, CLAP_EXT_THREAD_CHECK, CLAP_EXT_LOG};
-    for (int off = -1; off < 4; ++off) {  // -1: everything on
+    const char* ids[] = {CLAP_EXT_PARAMS, CLAP_EXT_TIMER_SUPPORT, CLAP_EXT_THREAD_CHECK, CLAP_EXT_LOG,
+                         CLAP_EXT_PRESET_LOAD};
+    for (int off = -1; off < 5; ++off) {  // -1: everything on
         Host::Options o;
-        bool* flags[] = {&o.params, &o.timerSupport, &o.threadCheck, &o.log};
+        bool* flags[] = {&o.params, &o.timerSupport, &o.threadCheck, &o.log, &o.presetLoad};
         if (off >= 0) *flags[off] = false;
         Host host(o);
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 5; ++i)
             EXPECT_EQ(hostExt<void>(host, ids[i]) != nullptr, i != off) << ids[i] << " with option " << off << " off";
         EXPECT_EQ(hostExt<void>(host, "clap.gui"), nullptr);
         EXPECT_EQ(hostExt<void>(host, "clap.params.x"), nullptr);
         EXPECT_TRUE(host.askedFor("clap.gui"));
-        EXPECT_EQ(host.extensionQueries().size(), 6u);
+        EXPECT_EQ(host.extensionQueries().size(), 7u);
     }
     Host host;
     EXPECT_STREQ(host.clap()->name, "ostrel host");

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs the third-party clap-validator over the built plug-in file, in a scratch configuration
-# folder (some of its tests open the editor, whose preferences must not touch the user's).
+# folder (some of its tests open the editor, whose preferences must not touch the user's) and
+# a scratch data folder holding one user preset, so that the preset tests crawl the user's
+# folder as well as the factory's.
 # Every test must pass or be skipped; the one warning allowed is for loading an empty state,
 # which restores the defaults on purpose. Skips (77) when the validator is not there, as on a
 # user's machine.
@@ -13,7 +15,11 @@ if [ ! -x "$validator" ]; then
 fi
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
-XDG_CONFIG_HOME="$scratch" "$validator" validate --json "$plugin" >"$scratch/report.json" 2>"$scratch/stderr"
+presets="$scratch/data/velmora/ostrel-eq/presets"
+mkdir -p "$presets"
+factory="$(dirname "$plugin")/ostrel-eq-presets/stereo-gentle-air.oeqpreset"
+[ -f "$factory" ] && sed 's/^name: .*/name: My air/' "$factory" >"$presets/My%20air.oeqpreset"
+XDG_CONFIG_HOME="$scratch" XDG_DATA_HOME="$scratch/data" "$validator" validate --json "$plugin" >"$scratch/report.json" 2>"$scratch/stderr"
 status=$?
 # The report is one JSON object with a "results" list; each result names its test (a string
 # "test" inside the object "test") and then its "code", so the two lists pair up in order.

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "core/editions.h"
+#include "gui/editor_size.h"
 #include "gui/layout.h"
 #include "host/audio.h"
 #include "host/events.h"
@@ -51,8 +53,9 @@ struct Range {
 
 class Sequence {
 public:
-    Sequence(oeqhost::Module& module, oeqhost::ParentWindow* parent, uint64_t seed)
-        : rng_(seed), parent_(parent), inst_(module, host_) {
+    // `edition`: the plug-in of that edition in the library.
+    Sequence(oeqhost::Module& module, oeqhost::ParentWindow* parent, uint64_t seed, const oeq::Edition& edition)
+        : rng_(seed), parent_(parent), edition_(edition), inst_(module, host_, edition.clapId) {
         EXPECT_TRUE(inst_.ok()) << inst_.error();
         plugin_ = inst_.plugin();
         for (uint32_t i = 0; i < inst_.paramCount(); ++i) {
@@ -290,7 +293,9 @@ private:
             const bool mismatch = chance(0.1);
             req[i].port_type = chance(0.3) ? nullptr : mismatch ? (type == CLAP_PORT_MONO ? CLAP_PORT_STEREO : CLAP_PORT_MONO) : type;
             req[i].port_details = nullptr;
-            valid = valid && req[i].port_index == 0 && req[i].channel_count <= 2 && (!req[i].port_type || !mismatch);
+            // An edition with two control sets has no mono form.
+            valid = valid && req[i].port_index == 0 && req[i].channel_count <= 2 && (!req[i].port_type || !mismatch) &&
+                    (req[i].channel_count == 2 || edition_.sets == 1);
             (req[i].is_input ? wantIn : wantOut) = static_cast<int>(req[i].channel_count);
         }
         note("configure ports, " + std::to_string(count) + (valid ? " valid" : " invalid"));
@@ -416,7 +421,7 @@ private:
             const double cy = k < KNOB_COUNT ? OEQKNOB[k].y : OEQBTN[k - KNOB_COUNT].y;
             return {static_cast<int>(cx * scale) + uniform(-12, 12), static_cast<int>(cy * scale) + uniform(-12, 12)};
         }
-        return {uniform(0, static_cast<int>(width_) - 1), uniform(0, static_cast<int>(width_ * oeqgui::EDITOR_ASPECT_H / oeqgui::EDITOR_ASPECT_W) - 1)};
+        return {uniform(0, static_cast<int>(width_) - 1), uniform(0, static_cast<int>(width_ * oeqgui::editorAspectH(edition_) / oeqgui::EDITOR_ASPECT_W) - 1)};
     }
 
     // The host's side of closing: the button goes up, and sometimes the editor is
@@ -438,6 +443,7 @@ private:
 
     std::mt19937_64 rng_;
     oeqhost::ParentWindow* parent_;
+    const oeq::Edition& edition_;
     oeqhost::Host host_;
     oeqhost::Instance inst_;
     const clap_plugin_t* plugin_ = nullptr;
@@ -461,7 +467,8 @@ private:
 class Torture : public oeqtest::PluginModuleTest {
 protected:
     // Seeds first .. first + count - 1, or the one in OEQ_TORTURE_SEED.
-    void runSequences(uint64_t first, size_t count, oeqhost::ParentWindow* parent) {
+    void runSequences(uint64_t first, size_t count, oeqhost::ParentWindow* parent,
+                      const oeq::Edition& edition = oeq::STEREO_EDITION) {
         if (const char* one = std::getenv("OEQ_TORTURE_SEED")) {
             first = std::strtoull(one, nullptr, 10);
             count = 1;
@@ -469,7 +476,7 @@ protected:
         for (uint64_t seed = first; seed < first + count; ++seed) {
             std::vector<std::string> log;
             {
-                Sequence s(module(), parent, seed);
+                Sequence s(module(), parent, seed, edition);
                 s.run(OPS_PER_SEQUENCE);
                 log = s.log();
             }  // the instance is destroyed here, editor and all
@@ -488,6 +495,13 @@ protected:
 
 TEST_F(Torture, HostCallSequences) {
     runSequences(1, fromEnv("OEQ_TORTURE_SEQUENCES", 2000), nullptr);
+}
+
+// The M/S plug-in: 31 parameters, stereo ports only, a two-front editor.
+TEST_F(Torture, HostCallSequencesMidSide) {
+    runSequences(5000001, fromEnv("OEQ_TORTURE_SEQUENCES", 2000) / 8, nullptr, oeq::MS_EDITION);
+    oeqhost::ParentWindow parent(1600, 1100);
+    runSequences(6000001, fromEnv("OEQ_TORTURE_SEQUENCES", 2000) / 40, &parent, oeq::MS_EDITION);
 }
 
 // Editor calls are slow next to audio calls (every shown frame is painted), so fewer

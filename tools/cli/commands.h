@@ -26,6 +26,7 @@ int runAnalyse(const Args& args);
 int runDemo(const Args& args);
 int runSnapshot(const Args& args);
 int runMatch(const Args& args);
+int runPreset(const Args& args);
 
 // The full usage text, built from the command table in main.cpp.
 void printUsage(std::FILE* to);

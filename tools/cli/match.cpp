@@ -5,6 +5,7 @@
 #include "tools/cli/long_term.h"
 #include "tools/cli/pending_file.h"
 #include "tools/cli/session.h"
+#include "tools/cli/user_presets.h"
 
 #include "core/match.h"
 #include "dsp/spectrum.h"
@@ -23,10 +24,10 @@ namespace {
 
 struct MatchOptions {
     PluginOptions plugin;
-    std::string reference, in, saveState;
+    std::string reference, in, saveState, savePreset;
     std::vector<std::string> keep;
     double amount = 100.0;
-    bool csv = false;
+    bool csv = false, force = false;
     bool help = false;
 };
 
@@ -44,6 +45,8 @@ MatchOptions parse(const Args& args) {
     std::string value;
     const std::vector<std::string> files = splitArgs(args, o.help, [&](const std::string& a, size_t& i) {
         if (a == "--csv") return o.csv = true;
+        if (a == "--force") return o.force = true;
+        if (optionValue(args, i, "--save-preset", o.savePreset)) return true;
         if (optionValue(args, i, "--amount", value)) {
             o.amount = parseAmount(value);
             return true;
@@ -140,12 +143,22 @@ int runMatch(const Args& args) {
             std::printf("\n");
         }
 
-        if (!o.saveState.empty()) {
+        if (!o.saveState.empty() || !o.savePreset.empty()) {
             std::string text;
             if (!inst.saveState(text)) throw runtimeFailure("the plug-in did not save its state");
-            PendingFile file(o.saveState);
-            file.write(text);
-            file.commit();
+            if (!o.saveState.empty()) {
+                PendingFile file(o.saveState);
+                file.write(text);
+                file.commit();
+            }
+            if (!o.savePreset.empty()) {
+                oeq::PresetFile preset;
+                preset.name = o.savePreset;
+                preset.edition = &e;
+                preset.description = "Tone match of " + o.in + " toward " + o.reference;
+                preset.state = text;
+                saveUserPreset(preset, o.force);
+            }
         }
         return EXIT_OK;
     } catch (Failure& f) {

@@ -2,6 +2,7 @@
 
 #include "tools/cli/locate.h"
 #include "tools/cli/set_value.h"
+#include "tools/cli/user_presets.h"
 
 #include "core/state_text.h"
 #include "host/events.h"
@@ -55,7 +56,11 @@ std::vector<std::string> splitArgs(const Args& args, bool& help,
 
 bool takePluginOption(const Args& args, size_t& i, PluginOptions& o) {
     std::string v;
-    if (optionValue(args, i, "--plugin", o.plugin) || optionValue(args, i, "--state", o.state)) return true;
+    if (optionValue(args, i, "--plugin", o.plugin) || optionValue(args, i, "--state", o.state) ||
+        optionValue(args, i, "--preset", o.preset)) {
+        if (!o.state.empty() && !o.preset.empty()) throw usageFailure("--preset and --state both give a whole setting; give one");
+        return true;
+    }
     if (optionValue(args, i, "--edition", v)) {
         const oeq::Edition* e = oeq::editionByKey(v.c_str());
         if (!e || !e->clapId) throw usageFailure("--edition takes stereo, ms or lr, not '" + v + "'");
@@ -74,9 +79,9 @@ std::string pluginPath(const std::string& option) {
     if (!option.empty()) return option;
     std::string path = locatePlugin();
     if (path.empty())
-        throw runtimeFailure(std::string("no ") + PLUGIN_FILE +
-                             " found in $CLAP_PATH, ~/.clap, /usr/lib/clap, /usr/local/lib/clap or the build tree (" +
-                             buildTreePlugin() + ")");
+        throw runtimeFailure(std::string("no ") + PLUGIN_FILE + " found in $CLAP_PATH, ~/.clap, /usr/lib/clap" +
+                             (buildTreePlugin().empty() ? " or /usr/local/lib/clap"
+                                                        : ", /usr/local/lib/clap or the build tree (" + buildTreePlugin() + ")"));
     return path;
 }
 
@@ -133,6 +138,8 @@ bool findParam(const oeqhost::Instance& inst, const std::string& key, clap_param
 }  // namespace
 
 void applySettings(oeqhost::Instance& inst, const PluginOptions& o) {
+    if (!o.preset.empty() && !inst.loadState(presetState(o.preset, *o.edition)))
+        throw runtimeFailure("the plug-in rejected the preset " + o.preset);
     if (!o.state.empty() && !inst.loadState(readStateFile(o.state)))
         throw runtimeFailure("the plug-in rejected the state file " + o.state);
     if (o.sets.empty()) return;

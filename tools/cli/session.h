@@ -43,12 +43,13 @@ bool optionValue(const Args& args, size_t& i, const char* name, std::string& val
 std::vector<std::string> splitArgs(const Args& args, bool& help,
                                    const std::function<bool(const std::string&, size_t&)>& option);
 
-// --plugin, --edition, --set and --state.
+// --plugin, --edition, --preset, --state and --set.
 struct PluginOptions {
     std::string plugin;                                    // empty: locatePlugin()
     const oeq::Edition* edition = &oeq::STEREO_EDITION;  // --edition stereo|ms|lr
-    std::vector<std::string> sets;  // "NAME=VALUE" or "ID=VALUE", applied in this order
-    std::string state;              // a saved state text, loaded before the --set values
+    std::string preset;             // a factory or user preset, loaded first
+    std::string state;              // a saved state text, loaded instead of a preset
+    std::vector<std::string> sets;  // "NAME=VALUE" or "ID=VALUE", applied last, in this order
 };
 
 // Takes args[i] if it is one of the PluginOptions (see optionValue).
@@ -78,7 +79,7 @@ private:
 // The path from --plugin, else the installed or build-tree plug-in; throws when there is none.
 std::string pluginPath(const std::string& option);
 
-// Loads --state and then sends the --set values through params flush, so the plug-in parses and
+// Loads --preset or --state and then sends the --set values through params flush, so the plug-in parses and
 // clamps them itself. Call before activation. An unknown parameter or a value that is neither
 // one of its choices nor a number is a badArgument failure.
 void applySettings(oeqhost::Instance& inst, const PluginOptions& o);

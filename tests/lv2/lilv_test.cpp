@@ -501,19 +501,19 @@ std::string controlArgs(const ParsedPreset& preset) {
     return args;
 }
 
-// The CLI's render of `in` through edition e with every control at `values`, each as an LV2
-// port holds it (a float; as a knob position), read back; empty, with a failure recorded,
-// when it did not run.
+// The CLI's render of `in` through edition e with the options `more` and every control at
+// `values` (if given), each as an LV2 port holds it (a float; as a knob position), read back;
+// empty, with a failure recorded, when it did not run.
 std::vector<float> cliRender(const oeq::Edition& e, const double* values, const std::string& in, const std::string& out,
-                             const std::string& stateFile = "") {
+                             const std::vector<std::string>& more = {}, const std::string& env = "") {
     std::vector<std::string> args = {"render", in, out, "--plugin", OEQ_PLUGIN_PATH, "--edition", e.key};
-    if (!stateFile.empty()) args.insert(args.end(), {"--state", stateFile});
+    args.insert(args.end(), more.begin(), more.end());
     for (int id = 0; values && id < e.paramCount; ++id) {
         char set[120];
         std::snprintf(set, sizeof set, "%s=%.17g", e.params[id].name, static_cast<double>(static_cast<float>(values[id])));
         args.insert(args.end(), {"--set", set});
     }
-    const auto cli = oeqclitest::run(args);
+    const auto cli = oeqclitest::run(args, env);
     if (cli.status != 0) {
         ADD_FAILURE() << cli.err;
         return {};
@@ -568,7 +568,7 @@ TEST(Lilv, FactoryPresetRendersWhatTheCliRendersWithItsValues) {
     std::system(("rm -rf " + quote(dir)).c_str());
 }
 
-// A private folder on LV2_PATH for user preset bundles, removed afterwards.
+// A private folder for user preset bundles (or a home), removed afterwards.
 struct PresetFolder {
     std::string dir = ::testing::TempDir() + "oeq_user_presets_" + std::to_string(getpid());
     PresetFolder() { std::system(("rm -rf " + quote(dir) + " && mkdir -p " + quote(dir)).c_str()); }
@@ -586,44 +586,60 @@ struct PresetFolder {
     }
 };
 
-// User preset bundles as the command line writes them, in a folder of their own on the LV2
-// path: lilv lists each for its plug-ins, beside the factory's, and for no other; and the
-// values a host reads from one play what the CLAP edition plays from the same preset's state.
-TEST(Lilv, UserPresetBundlesAreListedForTheirPluginsAndPlayTheirState) {
+// User presets as `ostrel-eq preset save` leaves them, in a home of their own: lilv lists each
+// for its plug-ins from its bundle under ~/.lv2, beside the factory's and for no other; and
+// the values a host reads from the bundle play what the CLI plays from the same preset.
+TEST(Lilv, SavedUserPresetsAreListedForTheirPluginsAndPlayAsTheCliPlaysThem) {
     NEED_LILV();
-    PresetFolder folder;
-    // Values a float holds exactly, as the state text holds them: bit for bit again.
-    const oeq::PresetFile bright = folder.write("Bright master", oeq::STEREO_EDITION,
-                                                {{oeq::P_HIGH_GAIN, 2.5}, {oeq::P_HIGH_FREQ, 1}, {5, -3}, {7, 7.25}, {oeq::P_OUTPUT, -1.5}});
-    const oeq::PresetFile wider = folder.write("Side lift", oeq::MS_EDITION, {{oeq::SET_STRIDE + oeq::P_HIGH_GAIN, 2}});
+    PresetFolder home;
+    const std::string env = "HOME=" + quote(home.dir) + " XDG_DATA_HOME=" + quote(home.dir + "/data");
+    struct Saved {
+        const char* name;
+        const oeq::Edition& edition;
+        std::vector<std::string> sets;
+    };
+    // Knob positions a float holds exactly: bit for bit again.
+    const Saved SAVED[] = {
+        {"Bright master", oeq::STEREO_EDITION,
+         {"High: Gain=2.5", "High: Frequency=1", "Mid 2: Gain=-3", "Mid 2: Frequency=7.25", "Output level (dB)=-1.5"}},
+        {"Side lift", oeq::MS_EDITION, {"S High: Gain=2"}},
+    };
+    for (const Saved& saved : SAVED) {
+        std::vector<std::string> args = {"preset", "save", saved.name, "--plugin", OEQ_PLUGIN_PATH, "--edition", saved.edition.key};
+        for (const std::string& set : saved.sets) args.insert(args.end(), {"--set", set});
+        const auto r = oeqclitest::run(args, env);
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    const std::string lv2 = home.dir + "/.lv2";
     for (int k = 0; k < oeq::EDITION_COUNT; ++k) {
         SCOPED_TRACE(oeqlv2::PLUGIN_URIS[k]);
         std::multiset<std::string> want;
         for (int i = 0; i < oeq::FACTORY_PRESET_COUNT; ++i)
             if (appliesTo(*oeq::FACTORY_PRESETS[i].edition, k)) want.insert(oeq::FACTORY_PRESETS[i].name);
-        for (const oeq::PresetFile* user : {&bright, &wider})
-            if (appliesTo(*user->edition, k)) want.insert(user->name);
-        const Output info = lilv("lv2info " + quote(oeqlv2::PLUGIN_URIS[k]), folder.dir);
+        for (const Saved& saved : SAVED)
+            if (appliesTo(saved.edition, k)) want.insert(saved.name);
+        const Output info = lilv("lv2info " + quote(oeqlv2::PLUGIN_URIS[k]), lv2);
         EXPECT_EQ(info.status, 0);
         EXPECT_EQ(info.err, "");
         EXPECT_EQ(listedPresets(info.out), want);
     }
 
     if (std::system("command -v sordi >/dev/null 2>&1") != 0) GTEST_SKIP() << "sordi is not installed";
-    const std::string file = oeqlv2::userPresetBundle(folder.dir, bright.name) + "/preset.ttl";
+    const std::string file = oeqlv2::userPresetBundle(lv2, SAVED[0].name) + "/preset.ttl";
     const auto parsed = parsePresets(file);
     ASSERT_TRUE(parsed.count("file://" + file));
-    const std::string in = folder.dir + "/in.wav", state = folder.dir + "/state.txt";
+    const std::string in = home.dir + "/in.wav";
     oeqtest::writeNoise(in, 44100, 2, 11025, 4);
-    std::ofstream(state) << bright.state;
-    const Output a = lilv("lv2apply -i " + quote(in) + " -o " + quote(folder.dir + "/lv2.wav") +
+    const Output a = lilv("lv2apply -i " + quote(in) + " -o " + quote(home.dir + "/lv2.wav") +
                               controlArgs(parsed.at("file://" + file)) + " " + quote(STEREO),
-                          folder.dir);
+                          lv2);
     ASSERT_EQ(a.status, 0) << a.err;
     SF_INFO info;
-    const std::vector<float> viaLv2 = oeqtest::readWav(folder.dir + "/lv2.wav", info);
-    ASSERT_FALSE(viaLv2.empty());
-    EXPECT_EQ(differing(viaLv2, cliRender(oeq::STEREO_EDITION, nullptr, in, folder.dir + "/clap.wav", state)), 0u);
+    const std::vector<float> viaLv2 = oeqtest::readWav(home.dir + "/lv2.wav", info);
+    ASSERT_EQ(viaLv2.size(), size_t(2 * 11025));
+    const std::vector<float> viaClap =
+        cliRender(oeq::STEREO_EDITION, nullptr, in, home.dir + "/clap.wav", {"--preset", SAVED[0].name}, env);
+    EXPECT_EQ(differing(viaLv2, viaClap), 0u);
 }
 
 // Damaged and hostile bundles beside ours, as a user's ~/.lv2 may hold them, break neither

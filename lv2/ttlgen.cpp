@@ -1,6 +1,7 @@
-// Writes the bundle's manifest.ttl and ostrel-eq.ttl from the editions' parameter tables
-// and port maps at build time, so the LV2 ports can never disagree with the CLAP
-// parameters, nor the description with the binary.
+// Writes the bundle's manifest.ttl, ostrel-eq.ttl and presets.ttl from the editions'
+// parameter tables, port maps and the factory presets' table at build time, so the LV2
+// ports can never disagree with the CLAP parameters, nor the description with the binary,
+// nor an LV2 preset with the CLAP one of the same name.
 //   lv2-ttlgen OUTDIR
 #include <cstdio>
 #include <string>
@@ -8,9 +9,11 @@
 #include "core/editions.h"
 #include "core/identity.h"
 #include "core/params.h"
+#include "core/presets.h"
 #include "lv2/inline_display.h"
 #include "lv2/ports.h"
 #include "lv2/turtle.h"
+#include "lv2/user_presets.h"
 
 namespace {
 
@@ -23,6 +26,7 @@ const char PREFIXES[] =
     "@prefix opts:  <http://lv2plug.in/ns/ext/options#> .\n"
     "@prefix param: <http://lv2plug.in/ns/ext/parameters#> .\n"
     "@prefix pprop: <http://lv2plug.in/ns/ext/port-props#> .\n"
+    "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
     "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
     "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
     "@prefix rsz:   <http://lv2plug.in/ns/ext/resize-port#> .\n"
@@ -60,6 +64,10 @@ constexpr Lv2Version LV2_VERSION = lv2Version(OEQ_VERSION);
 static_assert(LV2_VERSION.minor > 0 && LV2_VERSION.minor % 2 == 0 && LV2_VERSION.micro % 2 == 0,
               "a release must not read as a development build");
 static_assert(LV2_VERSION.minor > 7, "hosts must take this bundle for newer than the 7.0 ones before it");
+
+// The project is released under the MIT license; LV2 descriptions name a license by the
+// Open Source Initiative's URI for it.
+constexpr const char* LICENSE_URI = "http://opensource.org/licenses/MIT";
 
 using oeqlv2::decimal;
 using oeqlv2::quoted;
@@ -120,7 +128,7 @@ void plugin(std::FILE* f, const char* uri, const oeq::Edition& e) {
     std::fprintf(f, "<%s>\n    a lv2:Plugin, lv2:EQPlugin, doap:Project ;\n    doap:name %s ;\n", uri,
                  quoted(e.name).c_str());
     std::fprintf(f, "    rdfs:comment %s ;\n", quoted(e.description).c_str());
-    std::fprintf(f, "    doap:license <%s#license> ;\n", OEQ_LV2_URI);
+    std::fprintf(f, "    doap:license <%s> ;\n", LICENSE_URI);
     std::fprintf(f, "    doap:maintainer [ foaf:name %s ; foaf:homepage <http://velmora.net/> ] ;\n",
                  quoted(OEQ_VENDOR).c_str());
     std::fprintf(f, "    lv2:minorVersion %d ;\n    lv2:microVersion %d ;\n", LV2_VERSION.minor, LV2_VERSION.micro);
@@ -168,6 +176,13 @@ bool writeManifest(const std::string& dir) {
     for (const char* uri : oeqlv2::PLUGIN_URIS)
         std::fprintf(f, "<%s>\n    a lv2:Plugin ;\n    lv2:binary <ostrel-eq.so> ;\n    rdfs:seeAlso <ostrel-eq.ttl> .\n\n",
                      uri);
+    // Hosts find a plug-in's presets by what the manifests say applies to it, and read the
+    // rest of a preset from its file only when they list or load it.
+    for (int i = 0; i < oeq::FACTORY_PRESET_COUNT; ++i) {
+        const oeq::FactoryPreset& p = oeq::FACTORY_PRESETS[i];
+        std::fprintf(f, "%s\n",
+                     oeqlv2::presetManifestEntry("<" + oeqlv2::factoryPresetUri(p) + ">", *p.edition, "presets.ttl").c_str());
+    }
     // The editor: no thread and no window of its own, so the host's idle calls and parent
     // window are required; everything else it uses is optional. It offers the idle and
     // resize interfaces; it answers for ui:showInterface too, but says nothing of it here,
@@ -213,6 +228,42 @@ bool writePlugins(const std::string& dir) {
     return std::fclose(f) == 0;
 }
 
+// A key goes into the preset's URI as it is: anything but lower-case letters, digits, '-'
+// and the one '/' would need escaping there, or could turn two keys into one URI.
+bool plainKey(const char* key) {
+    int slashes = 0;
+    for (const char* c = key; *c; ++c) {
+        if (*c == '/')
+            ++slashes;
+        else if (!((*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9') || *c == '-'))
+            return false;
+    }
+    return slashes == 1;
+}
+
+// The factory presets, each with every control port of its edition, so that loading one
+// sets the whole plug-in and not only the controls the table names.
+bool writePresets(const std::string& dir) {
+    std::string text =
+        "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
+        "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+        "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n";
+    for (int i = 0; i < oeq::FACTORY_PRESET_COUNT; ++i) {
+        const oeq::FactoryPreset& p = oeq::FACTORY_PRESETS[i];
+        double values[oeq::MAX_PARAMS];
+        if (!plainKey(p.key) || !oeq::factoryPresetValues(p, values)) {
+            std::fprintf(stderr, "lv2-ttlgen: the factory preset %s has a key that is no plain <edition>/<name>, or "
+                                 "names a control its edition does not have\n", p.key);
+            return false;
+        }
+        text += "\n" + oeqlv2::presetTurtle("<" + oeqlv2::factoryPresetUri(p) + ">", *p.edition, p.name, p.description, values);
+    }
+    std::FILE* f = std::fopen((dir + "/presets.ttl").c_str(), "w");
+    if (!f) return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -220,7 +271,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: lv2-ttlgen OUTDIR\n");
         return 2;
     }
-    if (!writeManifest(argv[1]) || !writePlugins(argv[1])) {
+    if (!writeManifest(argv[1]) || !writePlugins(argv[1]) || !writePresets(argv[1])) {
         std::fprintf(stderr, "lv2-ttlgen: cannot write into %s\n", argv[1]);
         return 1;
     }

@@ -80,6 +80,17 @@ std::string presetTurtle(const std::string& subject, const oeq::Edition& e, cons
     return t + " .\n";
 }
 
+std::string presetManifestEntry(const std::string& subject, const oeq::Edition& e, const std::string& file) {
+    return subject + "\n    a pset:Preset ;\n    lv2:appliesTo " + appliesTo(e) + " ;\n    rdfs:seeAlso <" + file + "> .\n";
+}
+
+std::string factoryPresetUri(const oeq::FactoryPreset& p) {
+    std::string fragment = p.key;
+    for (char& c : fragment)
+        if (c == '/') c = '-';
+    return std::string(OEQ_LV2_URI) + "/presets#" + fragment;
+}
+
 bool writeUserPresetBundle(const std::string& lv2Dir, const oeq::PresetFile& preset, std::string& why) {
     if (lv2Dir.empty()) {
         why = "there is no home folder for ~/.lv2";
@@ -93,8 +104,7 @@ bool writeUserPresetBundle(const std::string& lv2Dir, const oeq::PresetFile& pre
     }
     double values[oeq::MAX_PARAMS];
     oeq::presetStateValues(*preset.edition, preset.state, values);
-    const std::string manifest = std::string(PREFIXES) + "<preset.ttl>\n    a pset:Preset ;\n    lv2:appliesTo " +
-                                 appliesTo(*preset.edition) + " ;\n    rdfs:seeAlso <preset.ttl> .\n";
+    const std::string manifest = std::string(PREFIXES) + presetManifestEntry("<preset.ttl>", *preset.edition, "preset.ttl");
     const std::string body =
         std::string(PREFIXES) + presetTurtle("<>", *preset.edition, preset.name, preset.description, values);
     return writeFile(bundle + "/preset.ttl", body, why) && writeFile(bundle + "/manifest.ttl", manifest, why);

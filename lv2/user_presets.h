@@ -1,6 +1,6 @@
 // The user's presets as LV2 hosts find them: one bundle per preset under the user's LV2
 // folder (~/.lv2), as hosts write their own, holding the preset's port values, its name and
-// its description.
+// its description. The factory's presets are in the plug-ins' own bundle, in the same Turtle.
 #pragma once
 
 #include <string>
@@ -24,5 +24,13 @@ bool removeUserPresetBundle(const std::string& lv2Dir, const std::string& name, 
 // value of every control port. `subject` is the preset's URI as written (<> for the file).
 std::string presetTurtle(const std::string& subject, const oeq::Edition& e, const std::string& label,
                          const std::string& comment, const double* values);
+// A bundle manifest's entry for that preset, which is what hosts search for a plug-in's
+// presets: its type, the plug-in(s) it applies to and the file (relative to the bundle)
+// that holds the rest.
+std::string presetManifestEntry(const std::string& subject, const oeq::Edition& e, const std::string& file);
+
+// A factory preset's URI: the bundle's, then "/presets#" and the preset's key with '/' as
+// '-' (…/presets#stereo-gentle-air), as stable as the key is.
+std::string factoryPresetUri(const oeq::FactoryPreset& p);
 
 }  // namespace oeqlv2

@@ -1,21 +1,63 @@
 -- A mastering session in Ardour 7, headless, as ardour_session_test.cpp drives it:
 --
 --   ardour7-lua ardour_session.lua SESSION_DIR NOISE_WAV FRAMES EXPORT_DIR URI INDEX=VALUE...
+--   ardour7-lua ardour_session.lua SESSION_DIR NOISE_WAV FRAMES EXPORT_DIR URI preset=PRESET_URI
 --
 -- A new 48 kHz session with a stereo track "Noise" feeding the master bus, the plug-in
 -- URI (one with stereo in and out) on the master bus with the given controls set (by
--- control index), saved and closed; the noise file placed on the track; the session
--- reopened, the plug-in's values printed, and the track's range exported through it as
--- 32-bit float WAV.
+-- control index), or with a preset loaded as Ardour's preset menu loads it, saved and
+-- closed; the noise file placed on the track; the session reopened, the plug-in's values
+-- printed, and the track's range exported through it as 32-bit float WAV.
 -- Everything the test checks is printed as "key value..." lines.
 
 local dir, wav, frames, export_dir, URI = arg[1], arg[2], tonumber(arg[3]), arg[4], arg[5]
-assert(dir and wav and frames and export_dir and URI, "usage: SESSION_DIR NOISE_WAV FRAMES EXPORT_DIR URI INDEX=VALUE...")
-local settings = {}
+assert(dir and wav and frames and export_dir and URI,
+	"usage: SESSION_DIR NOISE_WAV FRAMES EXPORT_DIR URI INDEX=VALUE... | preset=PRESET_URI")
+local settings, preset_uri = {}, nil
 for i = 6, #arg do
 	local k, v = arg[i]:match("^(%d+)=(.+)$")
-	assert(k, "not INDEX=VALUE: " .. arg[i])
-	settings[#settings + 1] = { tonumber(k), tonumber(v) }
+	if k then
+		settings[#settings + 1] = { tonumber(k), tonumber(v) }
+	else
+		preset_uri = arg[i]:match("^preset=(.+)$")
+		assert(preset_uri, "neither INDEX=VALUE nor preset=URI: " .. arg[i])
+	end
+end
+
+-- The plug-in's input controls as "KEY INDEX VALUE LABEL" lines.
+local function print_params(key, processor, plugin)
+	for i = 0, plugin:parameter_count() - 1 do
+		-- Arguments passed by reference come back in a table after the result.
+		local port, refs = plugin:nth_parameter(i, false)
+		if refs[2] and plugin:parameter_is_input(port) and plugin:parameter_is_control(port) then
+			print(string.format("%s %d %.17g %s", key, port, ARDOUR.LuaAPI.get_processor_param(processor, i),
+				plugin:parameter_label(port)))
+		end
+	end
+end
+
+-- The presets Ardour offers for the plug-in of processor p, then the one asked for, found by
+-- its URI and again by the label the preset menu shows, loaded as that menu loads it.
+local function load_preset(p)
+	local plugin = p:to_insert():plugin(0)
+	local info = ARDOUR.LuaAPI.new_plugin_info(URI, ARDOUR.PluginType.LV2)
+	-- Bindings an Ardour build may lack: the test skips rather than fails without them.
+	if not (plugin.preset_by_uri and plugin.preset_by_label and plugin.load_preset and plugin.last_preset
+			and info and info.get_presets) then
+		print("no_preset_api")
+		io.stdout:flush()
+		AudioEngine:stop(false)
+		os.exit(0, false)
+	end
+	for r in info:get_presets(false):iter() do
+		print("listed " .. r.uri .. " " .. r.label)
+	end
+	local record = plugin:preset_by_uri(preset_uri)
+	assert(record and record.valid, "no preset " .. preset_uri)
+	local by_label = plugin:preset_by_label(record.label)
+	print("by_label " .. (by_label and by_label.uri or "(none)"))
+	assert(plugin:load_preset(record), "cannot load " .. preset_uri)
+	print_params("loaded", p, plugin)
 end
 
 local RATE = 48000
@@ -145,6 +187,9 @@ do
 	for _, kv in ipairs(settings) do
 		assert(ARDOUR.LuaAPI.set_processor_param(p, kv[1], kv[2]), "cannot set control " .. kv[1])
 	end
+	-- In a function of its own, so that none of its references to the session's objects
+	-- outlives it.
+	if preset_uri then load_preset(p) end
 	s:save_state("", false, false, false, false, false)
 	-- Lua's references to the session's objects go before the session does.
 	tracks, out, master_in, p, s = nil, nil, nil, nil, nil
@@ -163,13 +208,8 @@ local p = master:nth_plugin(0)
 assert(not p:isnil(), "no plug-in on the master bus after reopening")
 local plugin = p:to_insert():plugin(0)
 print("plugin " .. plugin:unique_id())
-for i = 0, plugin:parameter_count() - 1 do
-	-- Arguments passed by reference come back in a table after the result.
-	local port, refs = plugin:nth_parameter(i, false)
-	if refs[2] and plugin:parameter_is_input(port) and plugin:parameter_is_control(port) then
-		print(string.format("param %d %.9g %s", port, ARDOUR.LuaAPI.get_processor_param(p, i), plugin:parameter_label(port)))
-	end
-end
+print_params("param", p, plugin)
+if preset_uri then print("last_preset " .. plugin:last_preset().uri) end
 print("latency " .. master:signal_latency())
 
 local track = s:route_by_name("Noise"):to_track()

@@ -1,21 +1,25 @@
 // The stereo and the M/S plug-in in a real Ardour 7 session, headless through ardour7-lua
-// and its Dummy audio backend (ardour_session.lua does the Ardour side): the setting
-// survives a save, close and reopen, and the session exported through the plug-in on the
-// master bus is what the CLI renders from the same file, with Ardour's latency
-// compensation standing in for --align.
+// and its Dummy audio backend (ardour_session.lua does the Ardour side): the setting, or a
+// factory preset loaded through Ardour's preset API, survives a save, close and reopen, and
+// the session exported through the plug-in on the master bus is what the CLI renders from
+// the same file, with Ardour's latency compensation standing in for --align.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
 #include <cmath>
+#include <iomanip>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/editions.h"
 #include "core/params.h"
+#include "core/presets.h"
 #include "lv2/ports.h"
+#include "lv2/user_presets.h"
 #include "tests/lv2/wav_files.h"
 #include "tests/tools/cli_run.h"
 
@@ -27,19 +31,18 @@ using oeqclitest::slurp;
 constexpr int RATE = 48000;
 constexpr int FRAMES = 2 * RATE;
 
-// One plug-in on the master bus and its setting, by control index.
+// One plug-in on the master bus and its setting, by control index, or the factory preset
+// Ardour loads into it.
 struct Case {
     int edition;  // in oeq::EDITIONS and oeqlv2::PLUGIN_URIS
     std::map<int, double> setting;
+    const char* preset = nullptr;  // a key of oeq::FACTORY_PRESETS
     const oeq::Edition& e() const { return *oeq::EDITIONS[edition]; }
-    double expected(int id) const {
-        const auto it = setting.find(id);
-        return it == setting.end() ? e().params[id].def : it->second;
-    }
+    std::string name() const { return std::string(e().key) + (preset ? "_preset" : ""); }
 };
 
 // What GoogleTest and CTest name a case by.
-void PrintTo(const Case& c, std::ostream* os) { *os << c.e().key; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name(); }
 
 const Case CASES[] = {
     // Every kind of control: gains, a mid frequency, both switch rows, the range and the
@@ -50,6 +53,9 @@ const Case CASES[] = {
      {{oeq::P_LOW_GAIN, -2}, {5, 3}, {10, 7.5}, {oeq::P_HIGH_FREQ, 2}, {oeq::P_RANGE, 2}, {oeq::P_OUTPUT, -1.5},
       {oeq::SET_STRIDE + oeq::P_LOW_GAIN, 3}, {oeq::SET_STRIDE + oeq::P_LOW_FREQ, 1}, {oeq::SET_STRIDE + 2, -2.5},
       {oeq::SET_STRIDE + 6, 8}, {oeq::SET_STRIDE + oeq::P_HIGH_GAIN, 2}, {oeq::SET_STRIDE + oeq::P_HIGH_FREQ, 3}}},
+    // The factory preset that sets the most kinds of control: gains, a Q, a mid frequency,
+    // both switch rows and the range.
+    {0, {}, "stereo/loudness-smile"},
 };
 
 bool haveArdour() { return std::system("command -v ardour7-lua >/dev/null 2>&1") == 0; }
@@ -76,7 +82,20 @@ TEST_P(Ardour, SessionKeepsTheSettingAndExportsWhatTheCliRenders) {
     const Case& k = GetParam();
     const oeq::Edition& e = k.e();
     const std::string uri = oeqlv2::PLUGIN_URIS[k.edition];
-    const std::string dir = ::testing::TempDir() + "oeq_ardour_" + e.key + "_" + std::to_string(getpid());
+    // A preset sets every control, each as the host holds a port's value: a float.
+    std::map<int, double> setting = k.setting;
+    const oeq::FactoryPreset* preset = k.preset ? oeq::factoryPreset(k.preset) : nullptr;
+    if (k.preset) {
+        ASSERT_NE(preset, nullptr) << k.preset;
+        double v[oeq::MAX_PARAMS];
+        ASSERT_TRUE(oeq::factoryPresetValues(*preset, v));
+        for (int id = 0; id < e.paramCount; ++id) setting[id] = static_cast<float>(v[id]);
+    }
+    const auto expected = [&](int id) {
+        const auto it = setting.find(id);
+        return it == setting.end() ? e.params[id].def : it->second;
+    };
+    const std::string dir = ::testing::TempDir() + "oeq_ardour_" + k.name() + "_" + std::to_string(getpid());
     ASSERT_EQ(std::system(("rm -rf " + quote(dir) + " && mkdir -p " + quote(dir)).c_str()), 0);
     const std::string noise = dir + "/noise.wav", session = dir + "/mastering", exported = dir + "/export";
     oeqtest::writeNoise(noise, RATE, 2, FRAMES, 11);
@@ -88,7 +107,10 @@ TEST_P(Ardour, SessionKeepsTheSettingAndExportsWhatTheCliRenders) {
                       " LV2_PATH=" + quote(OEQ_LV2_PATH) + " ardour7-lua " + quote(OEQ_ARDOUR_SCRIPT) + " " +
                       quote(session) + " " + quote(noise) + " " + std::to_string(FRAMES) + " " + quote(exported) + " " +
                       quote(uri);
-    for (const auto& [id, value] : k.setting) cmd += " " + std::to_string(id) + "=" + std::to_string(value);
+    if (preset)
+        cmd += " " + quote("preset=" + oeqlv2::factoryPresetUri(*preset));
+    else
+        for (const auto& [id, value] : k.setting) cmd += " " + std::to_string(id) + "=" + std::to_string(value);
     cmd += " >" + quote(dir + "/ardour.out") + " 2>" + quote(dir + "/ardour.err");
     // Ardour 7.3's headless export now and then corrupts the heap as it winds down: about
     // one run in ten dies of it (SIGABRT or SIGSEGV in Ardour's export objects), with or
@@ -106,26 +128,46 @@ TEST_P(Ardour, SessionKeepsTheSettingAndExportsWhatTheCliRenders) {
         std::printf("ardour7-lua died (status %d) in attempt %d\n", status, attempt);
     }
     ASSERT_EQ(status, 0) << out << slurp(dir + "/ardour.err");
+    if (out.find("no_preset_api\n") != std::string::npos) GTEST_SKIP() << "this Ardour's Lua has no preset functions";
     const auto r = report(out);
+
+    // The controls as "INDEX VALUE LABEL" lines under `key`: every one, each as expected.
+    const auto checkControls = [&](const std::string& key) {
+        std::map<int, std::string> seen;
+        for (auto [it, end] = r.equal_range(key); it != end; ++it) {
+            std::istringstream in(it->second);
+            int id;
+            double value;
+            std::string label;
+            in >> id >> value >> std::ws;
+            std::getline(in, label);
+            ASSERT_TRUE(id >= 0 && id < e.paramCount) << it->second;
+            EXPECT_EQ(label, e.params[id].name);
+            EXPECT_EQ(value, expected(id)) << key << " " << e.params[id].name;
+            seen[id] = it->second;
+        }
+        EXPECT_EQ(seen.size(), size_t(e.paramCount)) << key << "\n" << out;
+    };
+
+    if (preset) {
+        // Ardour offers every factory preset of the plug-in under its label, finds the one
+        // loaded by its label too, and remembers it in the session.
+        std::set<std::string> listed, want;
+        for (auto [it, end] = r.equal_range("listed"); it != end; ++it) listed.insert(it->second);
+        for (int i = 0; i < oeq::FACTORY_PRESET_COUNT; ++i)
+            if (oeq::FACTORY_PRESETS[i].edition == &e)
+                want.insert(oeqlv2::factoryPresetUri(oeq::FACTORY_PRESETS[i]) + " " + oeq::FACTORY_PRESETS[i].name);
+        EXPECT_EQ(listed, want);
+        EXPECT_EQ(first(r, "by_label"), oeqlv2::factoryPresetUri(*preset));
+        checkControls("loaded");
+        EXPECT_EQ(first(r, "last_preset"), oeqlv2::factoryPresetUri(*preset));
+    }
 
     // The reopened session: its rate, the plug-in on the master bus with every control
     // as set (the rest at their defaults), its latency, and the track feeding the bus.
     EXPECT_EQ(first(r, "rate"), std::to_string(RATE));
     EXPECT_EQ(first(r, "plugin"), uri);
-    std::map<int, std::string> seen;
-    for (auto [it, end] = r.equal_range("param"); it != end; ++it) {
-        std::istringstream in(it->second);
-        int id;
-        double value;
-        std::string label;
-        in >> id >> value >> std::ws;
-        std::getline(in, label);
-        ASSERT_TRUE(id >= 0 && id < e.paramCount) << it->second;
-        EXPECT_EQ(label, e.params[id].name);
-        EXPECT_EQ(value, k.expected(id)) << e.params[id].name;
-        seen[id] = it->second;
-    }
-    EXPECT_EQ(seen.size(), size_t(e.paramCount)) << out;
+    checkControls("param");
     EXPECT_EQ(first(r, "latency"), "63");
     EXPECT_EQ(r.count("connected"), 2u);
     for (auto [it, end] = r.equal_range("connected"); it != end; ++it) EXPECT_EQ(it->second.substr(2), "true");
@@ -138,15 +180,15 @@ TEST_P(Ardour, SessionKeepsTheSettingAndExportsWhatTheCliRenders) {
         std::smatch m;
         const std::regex port("<Port symbol=\"" + std::string(e.params[id].symbol) + "\" value=\"([^\"]+)\"/>");
         ASSERT_TRUE(std::regex_search(xml, m, port)) << e.params[id].symbol;
-        EXPECT_EQ(std::stod(m[1].str()), k.expected(id)) << e.params[id].symbol;
+        EXPECT_EQ(std::stod(m[1].str()), expected(id)) << e.params[id].symbol;
     }
 
     // The export against the CLI's render of the same file with the same setting.
     const std::string viaArdour = first(r, "export"), viaCli = dir + "/cli.wav";
     std::vector<std::string> args = {"render", noise, viaCli, "--plugin", OEQ_PLUGIN_PATH, "--edition", e.key, "--align"};
-    for (const auto& [id, value] : k.setting) {
+    for (const auto& [id, value] : setting) {
         std::ostringstream set;
-        set << e.params[id].name << "=" << value;
+        set << e.params[id].name << "=" << std::setprecision(17) << value;
         args.insert(args.end(), {"--set", set.str()});
     }
     const auto cli = oeqclitest::run(args);
@@ -172,6 +214,6 @@ TEST_P(Ardour, SessionKeepsTheSettingAndExportsWhatTheCliRenders) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, Ardour, testing::ValuesIn(CASES),
-                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.e().key); });
+                         [](const testing::TestParamInfo<Case>& info) { return info.param.name(); });
 
 }  // namespace

@@ -3,7 +3,9 @@
 // drag on a knob changes that port's value in the host, as the host's saved state shows.
 // With the analyser switched on, JACK's example sine client playing into the plug-in
 // shows as the spectrum. The M/S plug-in loads from a saved state and keeps its second
-// control set through the host's next save.
+// control set through the host's next save. A factory preset of the bundle and a user's
+// preset bundle load through the host's --preset, and its next save has every control as
+// the preset sets it.
 #include <gtest/gtest.h>
 // After GoogleTest: Xlib defines None.
 #include <X11/Xlib.h>
@@ -27,8 +29,10 @@
 #include <unistd.h>
 
 #include "core/params.h"
+#include "core/presets.h"
 #include "host/x11.h"
 #include "lv2/ports.h"
+#include "lv2/user_presets.h"
 #include "tests/support/child_process.h"
 #include "tests/support/pixels.h"
 #include "tests/support/xserver.h"
@@ -114,7 +118,7 @@ protected:
             jalv = std::make_unique<oeqtest::ChildProcess>(
                 argv,
                 std::vector<std::string>{jackEnv, "JACK_NO_START_SERVER=1", "XDG_CONFIG_HOME=" + dir,
-                                         "LV2_PATH=" + std::string(OEQ_LV2_PATH)}, dir, dir + "/jalv.log");
+                                         "LV2_PATH=" + lv2Path}, dir, dir + "/jalv.log");
             if (waitFor([&] { return shown() || !jalv->running(); }, 15000) && shown()) return true;
             jalv.reset();
         }
@@ -176,7 +180,34 @@ protected:
         return slurp(state);
     }
 
+    // Loads the preset into the plug-in (of edition `e`) with the host's --preset, until the
+    // host's window shows with the editor or the host's own controls; then the host's save:
+    // every control port as the preset's `values` (as floats: LV2 control ports are).
+    void loadPresetAndSave(const oeq::Edition& e, const std::string& presetUri, const double* values) {
+        const std::string log = dir + "/jalv.log";
+        Window top = 0, editor = 0;
+        std::string pluginUri;
+        for (int k = 0; k < oeq::EDITION_COUNT; ++k)
+            if (oeq::EDITIONS[k] == &e) pluginUri = oeqlv2::PLUGIN_URIS[k];
+        const bool shown = launch({"-p", presetUri, pluginUri}, [&] {
+            const Window root = DefaultRootWindow(display);
+            top = findWindow(display, root, [&](Window w) { return titled(display, w, e.name); });
+            editor = findWindow(display, root, [&](Window w) {
+                const auto i = oeqhost::windowInfo(display, w);
+                return i.width == 1400 && i.height >= 600 && i.mapped;
+            });
+            return top && (editor || slurp(log).find("Failed to instantiate UI") != std::string::npos);
+        });
+        ASSERT_TRUE(shown) << slurp(log);
+        const std::string ttl = save(top, "preset");
+        ASSERT_FALSE(ttl.empty());
+        for (int id = 0; id < e.paramCount; ++id)
+            EXPECT_EQ(static_cast<float>(savedValue(ttl, e.params[id].symbol)), static_cast<float>(values[id]))
+                << e.params[id].symbol << "\n" << ttl;
+    }
+
     std::string dir, jackEnv;
+    std::string lv2Path = OEQ_LV2_PATH;
     std::unique_ptr<oeqtest::ChildProcess> jack, jalv;
     Display* display = nullptr;
 };
@@ -336,4 +367,30 @@ TEST_F(Jalv, LoadsTheMidSidePluginFromAStateAndSavesItBack) {
     for (const Value& v : SET) EXPECT_DOUBLE_EQ(savedValue(ttl, v.symbol), v.value) << v.symbol;
     for (const char* untouched : {"m_mid2_gain", "m_high_freq"}) EXPECT_DOUBLE_EQ(savedValue(ttl, untouched), 0.0) << untouched;
     EXPECT_DOUBLE_EQ(savedValue(ttl, "m_eq_on"), 1.0);
+}
+
+// A factory preset of the M/S plug-in, one that sets both control sets and the range.
+TEST_F(Jalv, LoadsAFactoryPreset) {
+    const oeq::FactoryPreset* preset = oeq::factoryPreset("ms/centre-focus");
+    ASSERT_NE(preset, nullptr);
+    double values[oeq::MAX_PARAMS];
+    ASSERT_TRUE(oeq::factoryPresetValues(*preset, values));
+    loadPresetAndSave(*preset->edition, oeqlv2::factoryPresetUri(*preset), values);
+}
+
+// A user's preset as the command line writes it: a bundle of its own in a folder on the
+// host's LV2 path, its URI the file's.
+TEST_F(Jalv, LoadsAUserPresetBundle) {
+    double values[oeq::MAX_PARAMS];
+    for (int id = 0; id < oeq::STEREO_EDITION.paramCount; ++id) values[id] = oeq::STEREO_EDITION.params[id].def;
+    values[oeq::P_LOW_FREQ] = 3;
+    values[oeq::P_HIGH_GAIN] = -2.5;
+    values[oeq::P_RANGE] = 2;
+    values[oeq::P_OUTPUT] = -1.5;
+    const oeq::PresetFile preset{"Bright master", &oeq::STEREO_EDITION, "", oeq::stateText(oeq::STEREO_EDITION, values)};
+    std::string why;
+    ASSERT_TRUE(oeqlv2::writeUserPresetBundle(dir + "/lv2", preset, why)) << why;
+    lv2Path += ":" + dir + "/lv2";
+    loadPresetAndSave(oeq::STEREO_EDITION, "file://" + oeqlv2::userPresetBundle(dir + "/lv2", preset.name) + "/preset.ttl",
+                      values);
 }

@@ -1,16 +1,24 @@
 // The LV2 bundle as Debian's lilv tools see it: listed and described without a warning,
 // valid against the LV2 schemas, and rendering what the CLAP edition renders through the
-// CLI, bit for bit.
+// CLI, bit for bit. Its factory presets, and the user's preset bundles beside it, as lilv
+// lists them and as the Turtle parser reads them.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/presets.h"
+#include "lv2/ports.h"
+#include "lv2/user_presets.h"
 #include "tests/lv2/wav_files.h"
 #include "tests/tools/cli_run.h"
 
@@ -29,10 +37,12 @@ struct Output {
     std::string out, err;
 };
 
-// A lilv tool with LV2_PATH holding our bundle alone.
-Output lilv(const std::string& args) {
+// A lilv tool with LV2_PATH holding our bundle alone, or with the folders of `morePath`
+// after it.
+Output lilv(const std::string& args, const std::string& morePath = "") {
     const std::string base = ::testing::TempDir() + "oeq_lilv_" + std::to_string(getpid());
-    const std::string cmd = "env LV2_PATH=" + quote(OEQ_LV2_PATH) + " " + args + " >" + quote(base + ".out") + " 2>" +
+    const std::string path = std::string(OEQ_LV2_PATH) + (morePath.empty() ? "" : ":" + morePath);
+    const std::string cmd = "env LV2_PATH=" + quote(path) + " " + args + " >" + quote(base + ".out") + " 2>" +
                             quote(base + ".err");
     const int rc = std::system(cmd.c_str());
     Output o{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, slurp(base + ".out"), slurp(base + ".err")};
@@ -123,9 +133,11 @@ TEST(Lilv, ListsAndDescribesEveryPluginWithoutWarnings) {
     }
 }
 
-// The bundle's description through sord_validate together with the LV2 schemas Debian's
-// lv2-dev installs (every bundle that is an lv2:Specification, and the base schemas):
-// every property and class it uses is defined, and used within its domain and range.
+// The bundle's description and factory presets, and a user's preset bundle as the writer
+// makes it (a name that needs escaping and all), through sord_validate together with the
+// LV2 schemas Debian's lv2-dev installs (every bundle that is an lv2:Specification, which
+// includes the presets extension, and the base schemas): every property and class they use
+// is defined, and used within its domain and range.
 TEST(Lilv, DescriptionValidatesAgainstTheLv2Schemas) {
     if (std::system("command -v sord_validate >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "sord_validate is not installed (Debian package sordi; ./test.sh installs it)";
@@ -144,8 +156,13 @@ TEST(Lilv, DescriptionValidatesAgainstTheLv2Schemas) {
             if (file.path().extension() == ".ttl") files.push_back(file.path());
     }
     ASSERT_FALSE(files.empty());
-    for (const char* ours : {"manifest.ttl", "ostrel-eq.ttl"})
+    for (const char* ours : {"manifest.ttl", "ostrel-eq.ttl", "presets.ttl"})
         files.push_back(std::string(OEQ_LV2_PATH) + "/ostrel-eq.lv2/" + ours);
+    const std::string users = ::testing::TempDir() + "oeq_validate_" + std::to_string(getpid());
+    oeq::PresetFile user{"Say \"hi\" \\ caf\xe9", &oeq::MS_EDITION, "two\nlines", ""};
+    std::string why;
+    ASSERT_TRUE(oeqlv2::writeUserPresetBundle(users, user, why)) << why;
+    for (const char* file : {"/manifest.ttl", "/preset.ttl"}) files.push_back(oeqlv2::userPresetBundle(users, user.name) + file);
     std::sort(files.begin(), files.end());
     std::string cmd = "sord_validate";
     for (const std::string& f : files) cmd += " " + quote(f);
@@ -155,6 +172,7 @@ TEST(Lilv, DescriptionValidatesAgainstTheLv2Schemas) {
     // Its only words when all is well are the count.
     EXPECT_EQ(o.out.rfind("Found 0 errors among ", 0), 0u) << o.out;
     EXPECT_EQ(o.out.find('\n'), o.out.size() - 1) << o.out;
+    fs::remove_all(users);
 }
 
 // The description a host shows in its plug-in list names what each plug-in does with its
@@ -330,6 +348,361 @@ TEST(Lilv, MidSidePluginAgainstTheStereoOneAndTheCli) {
         EXPECT_GT(worst(viaLv2, x), 0.05) << "the setting is heard";
     }
     std::system(("rm -rf " + quote(dir)).c_str());
+}
+
+// --- Presets ---
+
+const std::string BUNDLE = std::string(OEQ_LV2_PATH) + "/ostrel-eq.lv2";
+
+// The labels under lv2info's "Presets:", one line each.
+std::multiset<std::string> listedPresets(const std::string& info) {
+    std::multiset<std::string> labels;
+    const std::string head = "\tPresets: \n", indent = "\t         ";
+    const size_t at = info.find(head);
+    if (at == std::string::npos) return labels;
+    std::istringstream in(info.substr(at + head.size()));
+    for (std::string line; std::getline(in, line) && line.rfind(indent, 0) == 0;) labels.insert(line.substr(indent.size()));
+    return labels;
+}
+
+// Whether a preset of edition `e` applies to plug-in k: the stereo edition's also to the
+// mono plug-in, which has the same controls.
+bool appliesTo(const oeq::Edition& e, int k) {
+    return oeq::EDITIONS[k] == &e || (&e == &oeq::STEREO_EDITION && oeq::EDITIONS[k] == &oeq::MONO_EDITION);
+}
+
+// A preset as the Turtle parser (serd, as lilv runs it) reads it, through sordi's
+// N-Triples: its type, label, comment, plug-ins, file and port values by symbol (the
+// literal as written).
+struct ParsedPreset {
+    bool isPreset = false;
+    std::string label, comment, seeAlso;
+    std::set<std::string> appliesTo;
+    std::map<std::string, std::string> values;
+    int ports = 0;
+};
+
+// The term at `at` of an N-Triples line, moved past: <uri> and _:node as written, a
+// literal's text unescaped (its datatype dropped).
+std::string term(const std::string& line, size_t& at) {
+    while (at < line.size() && line[at] == ' ') ++at;
+    std::string t;
+    if (at < line.size() && line[at] == '"') {
+        for (++at; at < line.size() && line[at] != '"'; ++at) {
+            if (line[at] == '\\' && at + 1 < line.size()) {
+                const char c = line[++at];
+                t += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c;
+            } else {
+                t += line[at];
+            }
+        }
+        ++at;
+    }
+    const size_t end = line.find(' ', at);
+    if (t.empty()) t = line.substr(at, end - at);
+    at = end;
+    return t;
+}
+
+// Every preset in the Turtle `file`, by URI; a failure recorded when sordi refuses it.
+std::map<std::string, ParsedPreset> parsePresets(const std::string& file) {
+    const Output o = lilv("sordi " + quote(file) + " " + quote("file://" + file));
+    EXPECT_EQ(o.status, 0) << file << ": " << o.err;
+    const std::string LV2 = "<http://lv2plug.in/ns/lv2core#", PSET = "<http://lv2plug.in/ns/ext/presets#",
+                      RDFS = "<http://www.w3.org/2000/01/rdf-schema#";
+    std::map<std::string, ParsedPreset> presets;
+    std::map<std::string, std::string> owner, symbol, value;  // by port node
+    std::istringstream in(o.out);
+    for (std::string line; std::getline(in, line);) {
+        size_t at = 0;
+        const std::string s = term(line, at), p = term(line, at), v = term(line, at);
+        if (p == LV2 + "symbol>") symbol[s] = v;
+        if (p == PSET + "value>") value[s] = v;
+        if (s.rfind("<", 0) != 0) continue;
+        ParsedPreset& r = presets[s.substr(1, s.size() - 2)];
+        if (p == "<http://www.w3.org/1999/02/22-rdf-syntax-ns#type>") r.isPreset = r.isPreset || v == PSET + "Preset>";
+        if (p == RDFS + "label>") r.label = v;
+        if (p == RDFS + "comment>") r.comment = v;
+        if (p == RDFS + "seeAlso>") r.seeAlso = v.substr(1, v.size() - 2);
+        if (p == LV2 + "appliesTo>") r.appliesTo.insert(v.substr(1, v.size() - 2));
+        if (p == LV2 + "port>") {
+            owner[v] = s.substr(1, s.size() - 2);
+            ++r.ports;
+        }
+    }
+    for (const auto& [node, uri] : owner) presets[uri].values[symbol[node]] = value[node];
+    return presets;
+}
+
+std::set<std::string> pluginsOf(const oeq::Edition& e) {
+    std::set<std::string> uris;
+    for (int k = 0; k < oeq::EDITION_COUNT; ++k)
+        if (appliesTo(e, k)) uris.insert(oeqlv2::PLUGIN_URIS[k]);
+    return uris;
+}
+
+// Each plug-in's presets as a host lists them: lilv finds every factory preset of the
+// plug-in's edition (the stereo edition's also for the mono plug-in) under its label, and
+// no other.
+TEST(Lilv, ListsEachPluginsFactoryPresets) {
+    NEED_LILV();
+    for (int k = 0; k < oeq::EDITION_COUNT; ++k) {
+        SCOPED_TRACE(oeqlv2::PLUGIN_URIS[k]);
+        std::multiset<std::string> want;
+        for (int i = 0; i < oeq::FACTORY_PRESET_COUNT; ++i)
+            if (appliesTo(*oeq::FACTORY_PRESETS[i].edition, k)) want.insert(oeq::FACTORY_PRESETS[i].name);
+        ASSERT_FALSE(want.empty());
+        const Output info = lilv("lv2info " + quote(oeqlv2::PLUGIN_URIS[k]));
+        EXPECT_EQ(info.status, 0);
+        EXPECT_EQ(info.err, "");
+        EXPECT_EQ(listedPresets(info.out), want);
+    }
+}
+
+// Every factory preset in the bundle as the table has it: declared in the manifest for its
+// plug-ins, its name and description, and every control port of its edition at the
+// table's value to the last bit, so that loading it sets the whole plug-in. One URI per
+// key: two keys that came out as one URI would merge two presets.
+TEST(Lilv, FactoryPresetsSetEveryControlAsTheTableSays) {
+    if (std::system("command -v sordi >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "sordi is not installed (Debian package sordi; ./test.sh installs it)";
+    const auto manifest = parsePresets(BUNDLE + "/manifest.ttl"), presets = parsePresets(BUNDLE + "/presets.ttl");
+    EXPECT_EQ(presets.size(), size_t(oeq::FACTORY_PRESET_COUNT));
+    for (int i = 0; i < oeq::FACTORY_PRESET_COUNT; ++i) {
+        const oeq::FactoryPreset& p = oeq::FACTORY_PRESETS[i];
+        const oeq::Edition& e = *p.edition;
+        const std::string uri = oeqlv2::factoryPresetUri(p);
+        SCOPED_TRACE(uri);
+        ASSERT_TRUE(manifest.count(uri));
+        ASSERT_TRUE(presets.count(uri));
+        const ParsedPreset &m = manifest.at(uri), &r = presets.at(uri);
+        EXPECT_TRUE(m.isPreset);
+        EXPECT_EQ(m.appliesTo, pluginsOf(e));
+        EXPECT_EQ(m.seeAlso, "file://" + BUNDLE + "/presets.ttl");
+        EXPECT_TRUE(r.isPreset);
+        EXPECT_EQ(r.appliesTo, pluginsOf(e));
+        EXPECT_EQ(r.label, p.name);
+        EXPECT_EQ(r.comment, p.description);
+        double values[oeq::MAX_PARAMS];
+        ASSERT_TRUE(oeq::factoryPresetValues(p, values));
+        EXPECT_EQ(r.ports, e.paramCount);
+        for (int id = 0; id < e.paramCount; ++id) {
+            const auto v = r.values.find(e.params[id].symbol);
+            ASSERT_NE(v, r.values.end()) << e.params[id].symbol;
+            EXPECT_EQ(std::strtod(v->second.c_str(), nullptr), values[id]) << e.params[id].symbol;
+        }
+    }
+}
+
+// A preset's port values, as lv2apply -c takes them.
+std::string controlArgs(const ParsedPreset& preset) {
+    std::string args;
+    for (const auto& [symbol, value] : preset.values) args += " -c " + symbol + " " + quote(value);
+    return args;
+}
+
+// The CLI's render of `in` through edition e with the options `more` and every control at
+// `values` (if given), each as an LV2 port holds it (a float; as a knob position), read back;
+// empty, with a failure recorded, when it did not run.
+std::vector<float> cliRender(const oeq::Edition& e, const double* values, const std::string& in, const std::string& out,
+                             const std::vector<std::string>& more = {}, const std::string& env = "") {
+    std::vector<std::string> args = {"render", in, out, "--plugin", OEQ_PLUGIN_PATH, "--edition", e.key};
+    args.insert(args.end(), more.begin(), more.end());
+    for (int id = 0; values && id < e.paramCount; ++id) {
+        char set[120];
+        std::snprintf(set, sizeof set, "%s=%.17g", e.params[id].name, static_cast<double>(static_cast<float>(values[id])));
+        args.insert(args.end(), {"--set", set});
+    }
+    const auto cli = oeqclitest::run(args, env);
+    if (cli.status != 0) {
+        ADD_FAILURE() << cli.err;
+        return {};
+    }
+    SF_INFO info;
+    return oeqtest::readWav(out, info);
+}
+
+// The samples in which two renderings differ; all of them when their lengths differ.
+size_t differing(const std::vector<float>& a, const std::vector<float>& b) {
+    if (a.size() != b.size()) return std::max(a.size(), b.size());
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+    return n;
+}
+
+// A factory preset's values as the bundle holds them, set through lv2apply, render what the
+// CLI renders through the CLAP edition with the table's values, bit for bit, once both are
+// rounded to the float an LV2 control port holds. (lilv-utils 0.24's lv2apply takes no
+// preset, so the values come from the parser's reading of presets.ttl.)
+TEST(Lilv, FactoryPresetRendersWhatTheCliRendersWithItsValues) {
+    NEED_LILV();
+    if (std::system("command -v sordi >/dev/null 2>&1") != 0) GTEST_SKIP() << "sordi is not installed";
+    const auto presets = parsePresets(BUNDLE + "/presets.ttl");
+    const std::string dir = ::testing::TempDir() + "oeq_lv2preset_" + std::to_string(getpid());
+    ASSERT_EQ(std::system(("mkdir -p " + quote(dir)).c_str()), 0);
+    const std::string in = dir + "/in.wav";
+    const std::vector<float> x = oeqtest::noise(2, 12000, 3);
+    oeqtest::writeWav(in, 48000, 2, x);
+    // Both control sets and the range; the stereo one with the most kinds of control.
+    for (const char* key : {"stereo/loudness-smile", "ms/centre-focus"}) {
+        SCOPED_TRACE(key);
+        const oeq::FactoryPreset* p = oeq::factoryPreset(key);
+        ASSERT_NE(p, nullptr);
+        const std::string uri = oeqlv2::factoryPresetUri(*p);
+        ASSERT_TRUE(presets.count(uri));
+        std::string plugin;
+        for (int k = 0; k < oeq::EDITION_COUNT; ++k)
+            if (oeq::EDITIONS[k] == p->edition) plugin = oeqlv2::PLUGIN_URIS[k];
+        const Output a = lilv("lv2apply -i " + quote(in) + " -o " + quote(dir + "/lv2.wav") + controlArgs(presets.at(uri)) +
+                              " " + quote(plugin));
+        ASSERT_EQ(a.status, 0) << a.err;
+        SF_INFO info;
+        const std::vector<float> viaLv2 = oeqtest::readWav(dir + "/lv2.wav", info);
+        double values[oeq::MAX_PARAMS];
+        ASSERT_TRUE(oeq::factoryPresetValues(*p, values));
+        const std::vector<float> viaClap = cliRender(*p->edition, values, in, dir + "/clap.wav");
+        ASSERT_EQ(viaLv2.size(), x.size());
+        EXPECT_EQ(differing(viaLv2, viaClap), 0u);
+        EXPECT_GT(worst(viaLv2, x), 0.01) << "the preset is heard";
+    }
+    std::system(("rm -rf " + quote(dir)).c_str());
+}
+
+// A private folder for user preset bundles (or a home), removed afterwards.
+struct PresetFolder {
+    std::string dir = ::testing::TempDir() + "oeq_user_presets_" + std::to_string(getpid());
+    PresetFolder() { std::system(("rm -rf " + quote(dir) + " && mkdir -p " + quote(dir)).c_str()); }
+    ~PresetFolder() { std::system(("rm -rf " + quote(dir)).c_str()); }
+    // A preset of edition e at the edition's defaults but for `set`, through the writer.
+    oeq::PresetFile write(const std::string& name, const oeq::Edition& e, const std::map<int, double>& set,
+                          const std::string& description = "") {
+        double values[oeq::MAX_PARAMS] = {};
+        for (int id = 0; id < e.paramCount; ++id) values[id] = e.params[id].def;
+        for (const auto& [id, v] : set) values[id] = v;
+        const oeq::PresetFile preset{name, &e, description, oeq::stateText(e, values)};
+        std::string why;
+        EXPECT_TRUE(oeqlv2::writeUserPresetBundle(dir, preset, why)) << why;
+        return preset;
+    }
+};
+
+// User presets as `ostrel-eq preset save` leaves them, in a home of their own: lilv lists each
+// for its plug-ins from its bundle under ~/.lv2, beside the factory's and for no other; and
+// the values a host reads from the bundle play what the CLI plays from the same preset.
+TEST(Lilv, SavedUserPresetsAreListedForTheirPluginsAndPlayAsTheCliPlaysThem) {
+    NEED_LILV();
+    PresetFolder home;
+    const std::string env = "HOME=" + quote(home.dir) + " XDG_DATA_HOME=" + quote(home.dir + "/data");
+    struct Saved {
+        const char* name;
+        const oeq::Edition& edition;
+        std::vector<std::string> sets;
+    };
+    // Knob positions a float holds exactly: bit for bit again.
+    const Saved SAVED[] = {
+        {"Bright master", oeq::STEREO_EDITION,
+         {"High: Gain=2.5", "High: Frequency=1", "Mid 2: Gain=-3", "Mid 2: Frequency=7.25", "Output level (dB)=-1.5"}},
+        {"Side lift", oeq::MS_EDITION, {"S High: Gain=2"}},
+    };
+    for (const Saved& saved : SAVED) {
+        std::vector<std::string> args = {"preset", "save", saved.name, "--plugin", OEQ_PLUGIN_PATH, "--edition", saved.edition.key};
+        for (const std::string& set : saved.sets) args.insert(args.end(), {"--set", set});
+        const auto r = oeqclitest::run(args, env);
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    const std::string lv2 = home.dir + "/.lv2";
+    for (int k = 0; k < oeq::EDITION_COUNT; ++k) {
+        SCOPED_TRACE(oeqlv2::PLUGIN_URIS[k]);
+        std::multiset<std::string> want;
+        for (int i = 0; i < oeq::FACTORY_PRESET_COUNT; ++i)
+            if (appliesTo(*oeq::FACTORY_PRESETS[i].edition, k)) want.insert(oeq::FACTORY_PRESETS[i].name);
+        for (const Saved& saved : SAVED)
+            if (appliesTo(saved.edition, k)) want.insert(saved.name);
+        const Output info = lilv("lv2info " + quote(oeqlv2::PLUGIN_URIS[k]), lv2);
+        EXPECT_EQ(info.status, 0);
+        EXPECT_EQ(info.err, "");
+        EXPECT_EQ(listedPresets(info.out), want);
+    }
+
+    if (std::system("command -v sordi >/dev/null 2>&1") != 0) GTEST_SKIP() << "sordi is not installed";
+    const std::string file = oeqlv2::userPresetBundle(lv2, SAVED[0].name) + "/preset.ttl";
+    const auto parsed = parsePresets(file);
+    ASSERT_TRUE(parsed.count("file://" + file));
+    const std::string in = home.dir + "/in.wav";
+    oeqtest::writeNoise(in, 44100, 2, 11025, 4);
+    const Output a = lilv("lv2apply -i " + quote(in) + " -o " + quote(home.dir + "/lv2.wav") +
+                              controlArgs(parsed.at("file://" + file)) + " " + quote(STEREO),
+                          lv2);
+    ASSERT_EQ(a.status, 0) << a.err;
+    SF_INFO info;
+    const std::vector<float> viaLv2 = oeqtest::readWav(home.dir + "/lv2.wav", info);
+    ASSERT_EQ(viaLv2.size(), size_t(2 * 11025));
+    const std::vector<float> viaClap =
+        cliRender(oeq::STEREO_EDITION, nullptr, in, home.dir + "/clap.wav", {"--preset", SAVED[0].name}, env);
+    EXPECT_EQ(differing(viaLv2, viaClap), 0u);
+}
+
+// Damaged and hostile bundles beside ours, as a user's ~/.lv2 may hold them, break neither
+// the listing of the plug-ins nor of their factory presets; and a name with quotes,
+// backslashes and a byte that is not UTF-8, with a line break in its description, comes
+// through the writer as Turtle that loads, under the name as given (the stray byte as U+FFFD).
+TEST(Lilv, DamagedUserPresetsLeaveThePluginsAndTheirPresetsListed) {
+    NEED_LILV();
+    PresetFolder folder;
+    namespace fs = std::filesystem;
+    const std::string HEAD =
+        "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+        "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n";
+    const std::string MANIFEST =
+        HEAD + "<preset.ttl> a pset:Preset ; lv2:appliesTo <" + STEREO + "> ; rdfs:seeAlso <preset.ttl> .\n";
+    struct Damaged {
+        const char* bundle;
+        const char* manifest;  // null: none
+        std::string preset;    // empty: none
+    };
+    const std::string cutShort = [&] {
+        const oeq::PresetFile p = folder.write("Cut short", oeq::STEREO_EDITION, {{0, 2}});
+        const std::string file = oeqlv2::userPresetBundle(folder.dir, p.name) + "/preset.ttl";
+        const std::string text = slurp(file);
+        fs::remove_all(oeqlv2::userPresetBundle(folder.dir, p.name));
+        return text.substr(0, text.size() / 2);
+    }();
+    const Damaged DAMAGED[] = {
+        {"cut-short.lv2", MANIFEST.c_str(), cutShort},  // a write that never finished
+        {"bad-values.lv2", MANIFEST.c_str(),
+         HEAD + "<> a pset:Preset ; lv2:appliesTo <" + STEREO +
+             "> ; rdfs:label \"Bad values\" ; lv2:port [ lv2:symbol \"low_gain\" ; pset:value \"loud\" ] , "
+             "[ lv2:symbol \"no_such_port\" ; pset:value 1.0 ] , [ lv2:symbol \"mid2_gain\" ; pset:value 1e300 ] .\n"},
+        {"no-preset-file.lv2", MANIFEST.c_str(), ""},
+        {"no-manifest.lv2", nullptr, HEAD + "<> a pset:Preset ; rdfs:label \"Orphan\" .\n"},
+        {"garbage.lv2", "\x01\xff\xfe<<< ;; \x80 @prefix", "\xff\xd8\xff\xe0"},
+    };
+    for (const Damaged& d : DAMAGED) {
+        fs::create_directories(folder.dir + "/" + d.bundle);
+        if (d.manifest) std::ofstream(folder.dir + "/" + d.bundle + "/manifest.ttl") << d.manifest;
+        if (!d.preset.empty()) std::ofstream(folder.dir + "/" + d.bundle + "/preset.ttl") << d.preset;
+    }
+    const std::string hostile = "Say \"hi\" \\ C:\\presets\\ caf\xe9";
+    folder.write(hostile, oeq::STEREO_EDITION, {{0, 1}}, "two\nlines\r and a tab\t");
+    const std::string hostileBundle = oeqlv2::userPresetBundle(folder.dir, hostile);
+
+    const Output ls = lilv("lv2ls", folder.dir);
+    EXPECT_EQ(ls.status, 0);
+    EXPECT_EQ(ls.out, LR + "\n" + MONO + "\n" + MS + "\n" + STEREO + "\n");
+    for (int k = 0; k < oeq::EDITION_COUNT; ++k) {
+        SCOPED_TRACE(oeqlv2::PLUGIN_URIS[k]);
+        const Output info = lilv("lv2info " + quote(oeqlv2::PLUGIN_URIS[k]), folder.dir);
+        EXPECT_EQ(info.status, 0) << info.err;
+        const std::multiset<std::string> listed = listedPresets(info.out);
+        for (int i = 0; i < oeq::FACTORY_PRESET_COUNT; ++i) {
+            if (appliesTo(*oeq::FACTORY_PRESETS[i].edition, k)) {
+                EXPECT_EQ(listed.count(oeq::FACTORY_PRESETS[i].name), 1u) << oeq::FACTORY_PRESETS[i].name;
+            }
+        }
+        const bool ours = appliesTo(oeq::STEREO_EDITION, k);
+        EXPECT_EQ(listed.count("Say \"hi\" \\ C:\\presets\\ caf\xef\xbf\xbd"), ours ? 1u : 0u) << info.out;
+        EXPECT_EQ(info.err.find(hostileBundle), std::string::npos) << info.err;
+    }
 }
 
 // lv2bench runs the stereo plug-in through lilv at several block sizes; the figure it

@@ -237,6 +237,18 @@ bool validPresetName(const std::string& name, std::string& why) {
         why = "'" + name + "' names a folder, not a preset";
         return false;
     }
+    // Hosts show the name as text: an LV2 host's Turtle reader takes UTF-8 only.
+    for (size_t i = 0; i < name.size();) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        const int extra = c < 0x80 ? 0 : (c & 0xe0) == 0xc0 && c >= 0xc2 ? 1 : (c & 0xf0) == 0xe0 ? 2 : (c & 0xf8) == 0xf0 && c <= 0xf4 ? 3 : -1;
+        bool ok = extra >= 0 && i + extra < name.size();
+        for (int k = 1; ok && k <= extra; ++k) ok = (static_cast<unsigned char>(name[i + k]) & 0xc0) == 0x80;
+        if (!ok) {
+            why = "a preset name is UTF-8 text";
+            return false;
+        }
+        i += 1 + extra;
+    }
     for (unsigned char c : name) {
         if (c == '/' || c == '\\') {
             why = "a preset name has no path separator ('/' or '\\')";

@@ -53,8 +53,8 @@ bool parsePreset(const std::string& text, PresetFile& out, std::string& why);
 // file that cannot be read) otherwise. `osError` is errno, or 0 when the file was read.
 bool readPresetFile(const std::string& path, PresetFile& out, std::string& why, int& osError);
 
-// A name a preset may have: not empty, at most 100 bytes, no path separator, no control
-// character, not "." or "..". False with the reason otherwise.
+// A name a preset may have: UTF-8 text, not empty, at most 100 bytes, no path separator, no
+// control character, not "." or "..". False with the reason otherwise.
 bool validPresetName(const std::string& name, std::string& why);
 // The file name of a preset (without the folder): the name with every byte but letters,
 // digits, '-' and '_' written as %XX, so that any two names give two files.

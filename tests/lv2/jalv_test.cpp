@@ -323,9 +323,8 @@ TEST_F(Jalv, ShowsTheSpectrumOfWhatItPlays) {
 }  // namespace
 
 // The M/S plug-in from a state as jalv saves one: the host finds the plug-in by the state,
-// loads it with its 31 controls and the second set's values, shows the editor embedded
-// where the editor takes this plug-in (else its own controls), and its next save has the
-// values back, the first set's untouched.
+// loads it with its 31 controls and the second set's values, shows the editor embedded in
+// its window, and its next save has the values back, the first set's untouched.
 TEST_F(Jalv, LoadsTheMidSidePluginFromAStateAndSavesItBack) {
     struct Value {
         const char* symbol;
@@ -343,23 +342,19 @@ TEST_F(Jalv, LoadsTheMidSidePluginFromAStateAndSavesItBack) {
     }
     const std::string log = dir + "/jalv.log";
     Window top = 0, editor = 0;
+    // The editor is looked for inside the host's window only: while the host is still putting
+    // its window together, a window of the editor's size may stand elsewhere for a moment.
     const bool shown = launch({"-l", dir + "/given"}, [&] {
         const Window root = DefaultRootWindow(display);
         top = findWindow(display, root, [&](Window w) { return titled(display, w, "Ostrel EQ M/S"); });
-        editor = findWindow(display, root, [&](Window w) {
+        editor = top ? findWindow(display, top, [&](Window w) {
             const auto i = oeqhost::windowInfo(display, w);
             return i.width == 1400 && i.height >= 600 && i.mapped;
-        });
-        return top && (editor || slurp(log).find("Failed to instantiate UI") != std::string::npos);
+        })
+                     : 0;
+        return top && editor;
     });
-    ASSERT_TRUE(shown) << slurp(log);
-    if (editor) {
-        Window w = editor;
-        while (w && w != top && w != DefaultRootWindow(display)) w = oeqhost::windowInfo(display, w).parent;
-        EXPECT_EQ(w, top) << "the editor embedded in the host's window";
-    } else {
-        std::printf("The editor does not take the M/S plug-in: jalv.gtk3 shows its own controls\n");
-    }
+    ASSERT_TRUE(shown) << "the editor embedded in the host's window\n" << slurp(log);
 
     const std::string ttl = save(top, "back");
     ASSERT_FALSE(ttl.empty());

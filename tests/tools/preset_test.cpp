@@ -78,6 +78,8 @@ TEST_F(Preset, NamesAndClashes) {
         {{"preset", "save", ".."}, 2, "names a folder"},
         {{"preset", "save", "tab\there"}, 2, "no control characters"},
         {{"preset", "save", std::string(101, 'x')}, 2, "at most 100 bytes"},
+        {{"preset", "save", "caf\xe9"}, 2, "is UTF-8 text"},
+        {{"preset", "save", "Caf\xc3\xa9 cr\xc3\xa8me"}, 0, "saved"},
         {{"preset", "save", "Mine"}, 0, "saved"},
         {{"preset", "save", "Mine", "--set", "Low: Gain=1"}, 2, "exists; --force replaces it"},
         {{"preset", "save", "Mine", "--set", "Low: Gain=1", "--force"}, 0, "saved"},

@@ -29,8 +29,10 @@ constexpr double LEVEL_LO = 100.0, LEVEL_HI = 10000.0;
 // share, and not at all 60 dB below it or near digital silence: beyond the music's bandwidth
 // a band says nothing about its tone.
 constexpr double FULL_WEIGHT_BELOW_PEAK = 40.0, NO_WEIGHT_BELOW_PEAK = 60.0, SILENCE_DB = -120.0;
-// Among settings that fit alike, the one with the smaller gains: a tiny cost per dB².
-constexpr double GAIN_COST = 2.5e-6;
+// Among settings that fit alike, the one with the smaller gains: a cost per dB² that shrinks
+// a real boost by a fraction of a percent, but keeps two big bells from cancelling each other
+// into a setting nobody can read.
+constexpr double GAIN_COST = 1e-4;
 constexpr int SLOTS = 11;  // the continuous controls of a set: five gains, three Q, three frequencies
 
 double power(double db) { return std::pow(10.0, db / 10.0); }

@@ -110,7 +110,7 @@ void Processor::activateProcessing(double rate, uint32_t maxFrames) {
     bufL.assign(frames + WORK_MARGIN, 0.0f);
     bufR.assign(frames + WORK_MARGIN, 0.0f);
     feedInput.assign(frames + WORK_MARGIN, 0.0f);
-    if (edition.layout == Layout::MidSide) feedSide.assign(frames + WORK_MARGIN, 0.0f);
+    if (edition.sets == 2) feedSide.assign(frames + WORK_MARGIN, 0.0f);
     if (!feed) feed = std::make_unique<SampleRing>(FEED_CAPACITY);
 }
 
@@ -130,6 +130,14 @@ void Processor::process(const BlockIo& io, uint32_t n) {
 
     // One flag test when nobody looks; the rings exist from the first activation on.
     const bool feeding = feedAnalyser.load(std::memory_order_relaxed) && feed;
+    bool inputHalves = false;
+    if (feeding) {
+        // The request first, then the flag it came with; the answer goes out before the
+        // block's first pair.
+        const uint32_t asked = feedAsked.load(std::memory_order_acquire);
+        inputHalves = edition.sets == 2 && feedInputHalves.load(std::memory_order_relaxed);
+        feedServed.store(asked, std::memory_order_release);
+    }
     if (idle.load()) {
         float peak = 0.0f;
         if (usable(io.in32, io.inChannels))
@@ -147,7 +155,7 @@ void Processor::process(const BlockIo& io, uint32_t n) {
     float inPeak = 0.0f, outPeak = 0.0f;
     double seconds = 0.0;
     for (uint32_t done = 0; done < n; done += chunk)
-        processChunk(io, done, std::min(chunk, n - done), stereo, feeding, inPeak, outPeak, seconds);
+        processChunk(io, done, std::min(chunk, n - done), stereo, feeding, inputHalves, inPeak, outPeak, seconds);
     const double load = seconds / (n / sampleRate);
     cpuShare.store(0.9 * cpuShare.load() + 0.1 * load);
 
@@ -170,10 +178,12 @@ void Processor::idleBlock(const BlockIo& io, uint32_t n, bool feeding) {
     for (uint32_t done = 0; done < n; done += chunk) feed->write(zeros, zeros, nullptr, std::min(chunk, n - done));
 }
 
-void Processor::feedChunk(uint32_t n, bool stereo) {
+void Processor::feedChunk(uint32_t n, bool stereo, bool inputHalves) {
     const float* l = bufL.data();
     const float* r = bufR.data();
-    if (edition.sets == 1) {
+    if (inputHalves) {
+        feed->write(feedInput.data(), feedSide.data(), nullptr, n);
+    } else if (edition.sets == 1) {
         feed->write(feedInput.data(), l, stereo ? r : nullptr, n);
     } else if (edition.layout == Layout::LeftRight) {
         feed->write(l, r, nullptr, n);
@@ -190,7 +200,7 @@ void Processor::feedChunk(uint32_t n, bool stereo) {
 }
 
 void Processor::processChunk(const BlockIo& io, uint32_t offset, uint32_t n, bool stereo, bool feeding,
-                             float& inPeak, float& outPeak, double& seconds) {
+                             bool inputHalves, float& inPeak, float& outPeak, double& seconds) {
     float* l = bufL.data();
     float* r = bufR.data();
     if (usable(io.in32, io.inChannels))
@@ -216,6 +226,11 @@ void Processor::processChunk(const BlockIo& io, uint32_t offset, uint32_t n, boo
             l[i] = 0.5f * (a + b);
             r[i] = 0.5f * (a - b);
         }
+    // The halves the control sets are about to shape, before they do.
+    if (feeding && inputHalves) {
+        std::copy(l, l + n, feedInput.data());
+        std::copy(r, r + n, feedSide.data());
+    }
 
     const auto t0 = std::chrono::steady_clock::now();
     // The pair runs side by side in vector lanes, and while both channels are in step
@@ -243,7 +258,7 @@ void Processor::processChunk(const BlockIo& io, uint32_t offset, uint32_t n, boo
     }
     gainNow = g;
     outPeak = peak;
-    if (feeding) feedChunk(n, stereo);
+    if (feeding) feedChunk(n, stereo, inputHalves);
 
     // A mono block feeds every output channel from the left; so do channels past 2.
     for (uint32_t c = 0; c < io.outChannels; ++c) {

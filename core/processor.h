@@ -67,14 +67,35 @@ struct Processor {
     // The analyser's feed: while `feedAnalyser` is set, every processed block leaves pairs in
     // this ring. An edition with one control set leaves its input (after the copy) and its
     // output (after the level), as the mean of the pair in stereo; one with two leaves its
-    // output's two halves, mid and side or left and right. Made at activation and kept for
-    // the instance's life, so the audio thread never meets a ring that is going away.
+    // output's two halves, mid and side or left and right (or its input's, see below). Made
+    // at activation and kept for the instance's life, so the audio thread never meets a ring
+    // that is going away.
     // `feedInput` keeps the block's input while the channels overwrite the work buffers (or
     // the output's mid); it is as long as they are.
     std::atomic<bool> feedAnalyser{false};
     std::unique_ptr<SampleRing> feed;
     std::vector<float> feedInput;
-    std::vector<float> feedSide;  // the output's side, for the M/S edition's feed
+    std::vector<float> feedSide;  // the second half of a two-set edition's feed
+
+    // The editor's MATCH learns the signal the plug-in is given, not what it makes of it: while
+    // `feedInputHalves` is set, an edition with two control sets leaves its input's halves in
+    // the ring instead of its output's (the input's mid and side, or its left and right); one
+    // set's feed has the input already. The audio thread reads the flag once per block, so the
+    // editor cannot tell by itself from which pair on the ring holds what it asked for: it
+    // asks with askFeed() and, once feedServes() says a block took the request, drops what the
+    // ring held with clear(); every pair after that is of the kind asked for.
+    std::atomic<bool> feedInputHalves{false};
+    std::atomic<uint32_t> feedAsked{0};
+    std::atomic<uint32_t> feedServed{0};
+    // Main thread: sets the flag and returns the request's number.
+    uint32_t askFeed(bool inputHalves) {
+        feedInputHalves.store(inputHalves, std::memory_order_relaxed);
+        return feedAsked.fetch_add(1, std::memory_order_release) + 1;
+    }
+    // Main thread: whether a block has started with request `asked` or a later one in hand.
+    bool feedServes(uint32_t asked) const {
+        return static_cast<int32_t>(feedServed.load(std::memory_order_acquire) - asked) >= 0;
+    }
 
     // Every parameter at its default.
     explicit Processor(const Edition& e = STEREO_EDITION);
@@ -100,14 +121,15 @@ struct Processor {
 private:
     // The channels, the output level and the copy out over frames [offset, offset + n) of
     // the block; adds the chunk's peaks and filtering time.
-    void processChunk(const BlockIo& io, uint32_t offset, uint32_t n, bool stereo, bool feeding, float& inPeak,
-                      float& outPeak, double& seconds);
+    void processChunk(const BlockIo& io, uint32_t offset, uint32_t n, bool stereo, bool feeding, bool inputHalves,
+                      float& inPeak, float& outPeak, double& seconds);
     // Silence out while idle; the analyser sees it too, so it falls to its floor.
     void idleBlock(const BlockIo& io, uint32_t n, bool feeding);
     // The setting (and Listen's matrix) from the store; a reset restarts the channels there.
     void refresh(bool reset);
-    // The chunk's pairs into the analyser's ring; l and r hold the output.
-    void feedChunk(uint32_t n, bool stereo);
+    // The chunk's pairs into the analyser's ring; l and r hold the output, and with
+    // `inputHalves` feedInput and feedSide hold the two-set input's halves.
+    void feedChunk(uint32_t n, bool stereo, bool inputHalves);
 };
 
 }  // namespace oeq

@@ -53,12 +53,13 @@ void Analyser::feed(const float* in, const float* out, size_t n) {
     if (a || b) update();
 }
 
-void Analyser::drain(oeq::SampleRing& ring) {
+void Analyser::drain(oeq::SampleRing& ring, const std::function<void(const float*, const float*, size_t)>& tap) {
     if (!in_) make(48000.0);
     for (int guard = 0; guard < 64; ++guard) {
         const size_t n = ring.read(scratchIn_.data(), scratchOut_.data(), DRAIN_CHUNK);
         if (n == 0) break;
         feed(scratchIn_.data(), scratchOut_.data(), n);
+        if (tap) tap(scratchIn_.data(), scratchOut_.data(), n);
         if (n < DRAIN_CHUNK) break;
     }
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,8 +41,8 @@ public:
     // 48 kHz first if no rate was set. Allocates nothing once made.
     void feed(const float* in, const float* out, size_t n);
     // Everything the audio thread left in the two rings since the last call, as equal
-    // counts from both.
-    void drain(oeq::SampleRing& ring);
+    // counts from both; `tap`, when given, is handed the same samples.
+    void drain(oeq::SampleRing& ring, const std::function<void(const float*, const float*, size_t)>& tap = nullptr);
 
     // Long-term spectra computed elsewhere (a whole file, say), shown instead of the live
     // ones until reset().

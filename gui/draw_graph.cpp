@@ -112,10 +112,8 @@ void paintHalf(cairo_t* cr, const std::vector<float>& levels, SetColour c) {
     cairo_fill(cr);
 }
 
-// Behind everything else the plot holds: the scale at the plot's right edge and the
-// two spectra, clipped to the plot. With one control set they are the signal before and
-// after the equalizer; with two, the output's halves that the sets shape.
-void paintSpectrum(cairo_t* cr, const Analyser& a, bool halves) {
+// The spectrum's scale at the plot's right edge.
+void paintSpectrumScale(cairo_t* cr) {
     scaleText(cr);
     for (int db = -20; db >= -80; db -= 20) {
         char text[8];
@@ -124,6 +122,12 @@ void paintSpectrum(cairo_t* cr, const Analyser& a, bool halves) {
     }
     // The spectrum is not what a meter would read: say so where its scale is.
     vmw::text(cr, "spectrum dBFS, tilted +4.5 dB/oct", PLOT_X1 - 4, PLOT_Y1 - 6, 12, false, vmw::RIGHT);
+}
+
+// Behind everything else the plot holds: the two spectra, clipped to the plot. With one
+// control set they are the signal before and after the equalizer; with two, the output's
+// halves that the sets shape (the input's while a MATCH step learns).
+void paintSpectrum(cairo_t* cr, const Analyser& a, bool halves) {
     if (!a.visible()) return;
 
     cairo_save(cr);
@@ -149,6 +153,71 @@ void paintSpectrum(cairo_t* cr, const Analyser& a, bool halves) {
     cairo_set_line_width(cr, 1);
     inLine(cr);
     cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+// What MATCH learned, on the spectrum's scale over the live spectra: the reference dotted,
+// the mix dashed, each half of two control sets in its set's colour, one set's in violet, so
+// that neither is taken for a response curve. A legend at the plot's top left, where the
+// spectra seldom reach, names them with their levels.
+constexpr SetColour LEARNED_COLOUR{196, 150, 255};
+const double LEARNED_DASH[2][2] = {{0.1, 3.5}, {7, 4}};
+const char* const LEARNED_NAME[2] = {"reference", "mix"};
+
+void learnedStroke(cairo_t* cr, int step) {
+    cairo_set_dash(cr, LEARNED_DASH[step], 2, 0);
+    cairo_set_line_cap(cr, step == 0 ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_width(cr, step == 0 ? 2.5 : 1.5);
+}
+
+void paintLearned(cairo_t* cr, const Gui& gui) {
+    const Match& m = gui.match;
+    cairo_save(cr);
+    cairo_rectangle(cr, PLOT_X0, PLOT_Y0, PLOT_X1 - PLOT_X0, PLOT_Y1 - PLOT_Y0);
+    cairo_clip(cr);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    for (int step = 0; step < 2; ++step)
+        for (int h = 0; h < m.halves(step); ++h) {
+            spectrumPath(cr, m.levels(step, h));
+            learnedStroke(cr, step);
+            rgb(cr, m.halves(step) > 1 ? SET_COLOUR[h] : LEARNED_COLOUR, 0.95);
+            cairo_stroke(cr);
+        }
+    cairo_restore(cr);
+
+    cairo_save(cr);
+    double y = PLOT_Y0 + 16;
+    for (int step = 0; step < 2; ++step) {
+        const int halves = m.halves(step);
+        if (halves == 0) continue;
+        double x = PLOT_X0 + 10;
+        rgb(cr, 200, 204, 212);
+        x += label(cr, LEARNED_NAME[step], x, y + 4, 12, false, vmw::LEFT) + 8;
+        for (int h = 0; h < halves; ++h) {
+            rgb(cr, halves > 1 ? SET_COLOUR[h] : LEARNED_COLOUR);
+            learnedStroke(cr, step);
+            line(cr, x, y, x + 26, y);
+            x += 32;
+            // A half without signal (the side of a mono source) has no level to print.
+            char level[24], text[48];
+            const double db = m.levelDb(step, h);
+            if (db > -150.0)
+                std::snprintf(level, sizeof level, "%.1f dBFS", db);
+            else
+                std::snprintf(level, sizeof level, "silent");
+            if (halves > 1) {
+                char name[16];
+                setName(gui, h, name, sizeof name);
+                std::snprintf(text, sizeof text, "%s %s", name, level);
+            } else {
+                std::snprintf(text, sizeof text, "%s", level);
+            }
+            rgb(cr, 200, 204, 212);
+            x += label(cr, text, x, y + 4, 12, false, vmw::LEFT) + 10;
+        }
+        y += 17;
+    }
+    cairo_set_dash(cr, nullptr, 0, 0);
     cairo_restore(cr);
 }
 
@@ -288,7 +357,11 @@ void paintPairLegend(cairo_t* cr, const Gui& gui, bool analyser) {
     char name[2][16], spectrum[2][32];
     for (int set = 0; set < 2; ++set) {
         setName(gui, set, name[set], sizeof name[set]);
-        std::snprintf(spectrum[set], sizeof spectrum[set], "%s spectrum", name[set]);
+        // While MATCH learns, the analyser shows the halves of the input it learns from.
+        if (gui.match.learning())
+            std::snprintf(spectrum[set], sizeof spectrum[set], "%s input", name[set]);
+        else
+            std::snprintf(spectrum[set], sizeof spectrum[set], "%s spectrum", name[set]);
     }
     cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, 12);
@@ -394,8 +467,11 @@ void paintGraph(cairo_t* cr, const Gui& gui, const double* p) {
     cairo_restore(cr);
 
     const bool analyser = gui.analyserOn();
+    const bool learned = gui.match.heard(Match::LEARN_REFERENCE) || gui.match.heard(Match::LEARN_MIX);
     const bool pair = gui.fronts() > 1;
+    if (analyser || learned) paintSpectrumScale(cr);
     if (analyser) paintSpectrum(cr, gui.analyser, pair);
+    if (learned) paintLearned(cr, gui);
 
     if (!gui.curveFlat.empty()) {
         cairo_set_line_width(cr, 2);

@@ -137,10 +137,61 @@ void paintRowHeader(cairo_t* cr, const Gui& gui) {
     paintPrefSwitch(cr, "BAND LIST", BAND_LIST_SWITCH_AREA.x0 + 6, vmw::prefs()->bands);
     paintPrefSwitch(cr, "ANALYSER", ANALYSER_SWITCH_AREA.x0 + 6, gui.analyserOn());
 
-    if (gui.statusText) {
+    // While MATCH waits for the user, its hint says what for in place of the figures.
+    const std::string hint = gui.match.hint();
+    if (!hint.empty()) {
+        rgb(cr, 255, 217, 138);
+        vmw::text(cr, hint.c_str(), 1184, 20, 12, false, vmw::RIGHT);
+    } else if (gui.statusText) {
         const std::string status = gui.statusText();
         rgb(cr, 141, 145, 154);
         vmw::text(cr, status.c_str(), 1184, 20, 12, false, vmw::RIGHT);
+    }
+}
+
+// MATCH: its name and three steps as small keys. The learning step is lit amber, as is
+// APPLY while the fit runs; a learn step that holds a spectrum has a green lamp, and APPLY
+// is greyed until both do.
+void paintMatch(cairo_t* cr, const Gui& gui) {
+    static const char* const STEP_TEXT[Match::STEPS] = {"LEARN REF", "LEARN MIX", "APPLY"};
+    const Match& m = gui.match;
+    // Captioned as the top line's switches are, not as the band list's column heads beside it.
+    rgb(cr, 108, 112, 121);
+    label(cr, "MATCH", MATCH_LABEL_X, MATCH_LABEL_Y, 12, false, vmw::LEFT);
+    for (int k = 0; k < Match::STEPS; ++k) {
+        const StripRect& r = MATCH_STEP_AREA[k];
+        const bool lit = k == Match::APPLY ? m.fitting() : m.lit() == k;
+        const bool enabled = k != Match::APPLY || m.canApply() || lit;
+        const bool lamp = k != Match::APPLY && !lit && m.heard(k);
+        vmw::rrect(cr, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0, 4);
+        if (lit) {
+            rgb(cr, 242, 193, 78);
+            cairo_fill(cr);
+        } else {
+            rgb(cr, 36, 39, 45);
+            cairo_fill_preserve(cr);
+            cairo_set_line_width(cr, 1.2);
+            if (enabled)
+                rgb(cr, 92, 96, 105);
+            else
+                rgb(cr, 50, 53, 60);
+            cairo_stroke(cr);
+        }
+        const double midY = 0.5 * (r.y0 + r.y1);
+        double textX = 0.5 * (r.x0 + r.x1);
+        if (lamp) {
+            circle(cr, r.x0 + 10, midY, 3.5);
+            rgb(cr, 92, 255, 106);
+            cairo_fill(cr);
+            textX += 6;
+        }
+        if (lit)
+            rgb(cr, 30, 26, 16);
+        else if (enabled)
+            rgb(cr, 207, 209, 214);
+        else
+            rgb(cr, 84, 88, 96);
+        label(cr, STEP_TEXT[k], textX, midY + 4, 11, true, vmw::CENTRE);
     }
 }
 
@@ -332,6 +383,7 @@ void Gui::drawTo(cairo_t* cr) {
         paintLeverSwitch(cr, RANGE_LEVER, range());
         if (hasListen()) paintLeverSwitch(cr, {LISTEN_SWITCH_SHIFT, "LISTEN", edition->listenLabel, nullptr}, listen());
         if (vmw::prefs()->bands) paintBandList(cr, *this, p);
+        paintMatch(cr, *this);
         paintOutputKnob(cr, *this, p[oeq::P_OUTPUT], levelText);
         refreshCurves(*this, p);
         paintGraph(cr, *this, p);

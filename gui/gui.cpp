@@ -41,7 +41,32 @@ double Gui::knobPos(int knob) const {
     return oeq::isGainParam(role) ? v + 5.0 : v;
 }
 
-bool Gui::analyserOn() const { return analyser.held() || vmw::prefs()->analyser; }
+bool Gui::analyserOn() const { return analyser.held() || vmw::prefs()->analyser || match.learning(); }
+
+bool Gui::pressMatch(int step) {
+    double v[oeq::MAX_PARAMS] = {};
+    for (int id = 0; id < edition->paramCount; ++id) v[id] = getParam(id);
+    return match.press(step, *edition, v);
+}
+
+void Gui::learnFeed(const float* first, const float* second, size_t n) {
+    match.take(first, fronts() > 1 ? second : nullptr, n);
+}
+
+bool Gui::matchTick() {
+    match.tick();
+    // A drag's gesture is open: the fit's gestures wait for its end, so that every control
+    // the fit moves is one gesture of its own.
+    if (dragKnob >= 0) return false;
+    oeq::MatchResult r;
+    if (!match.takeResult(r)) return false;
+    for (int id = 0; id < edition->paramCount; ++id) {
+        const int role = edition->role(id);
+        if (role == oeq::P_OUTPUT || role == oeq::ROLE_LISTEN) continue;
+        if (r.values[id] != getParam(id)) setParam(id, r.values[id]);
+    }
+    return true;
+}
 
 int Gui::range() const { return oeq::rangeIndex(getParam(oeq::P_RANGE)); }
 
@@ -115,6 +140,14 @@ int Gui::hitKnob(double x, double y) const {
     const double dx = qx - OUT_X, dy = qy - OUT_Y;
     if (dx * dx + dy * dy <= OUT_HIT_R * OUT_HIT_R) return ITEM_OUTPUT;
     return ITEM_NONE;
+}
+
+int Gui::hitMatch(double x, double y) const {
+    const double g = stripScale();
+    const double sx = x / g, sy = (y - stripTop()) / g;
+    for (int k = 0; k < Match::STEPS; ++k)
+        if (MATCH_STEP_AREA[k].contains(sx, sy)) return k;
+    return -1;
 }
 
 int Gui::hitBtn(double x, double y) const {

@@ -12,6 +12,7 @@
 
 #include "core/editions.h"
 #include "gui/analyser.h"
+#include "gui/match.h"
 
 struct _XDisplay;
 
@@ -62,6 +63,8 @@ public:
     // The live spectrum behind the response curve, fed by the format's glue while the
     // analyser is on.
     Analyser analyser;
+    // The MATCH control: what its steps learned from the plug-in's input, and the fit.
+    Match match;
 
     // Panel model. A knob is named by its item code: a panel knob on either front, or (for
     // setKnob) the output knob.
@@ -77,9 +80,20 @@ public:
     void moveListen(int step);
     int hitKnob(double x, double y) const;
     int hitBtn(double x, double y) const;
-    // Whether the frame shows the spectrum: the user's switch, or spectra handed over to
-    // be shown.
+    // Whether the frame shows the spectrum: the user's switch, spectra handed over to be
+    // shown, or a MATCH step learning (the analyser then shows what it learns).
     bool analyserOn() const;
+    // The MATCH step under a point, or -1.
+    int hitMatch(double x, double y) const;
+    // A click on a MATCH step; APPLY starts the fit from the current values.
+    bool pressMatch(int step);
+    // The plug-in's input for a learning MATCH step: the first half (or the only one) and the
+    // second, which an edition with one control set does not have.
+    void learnFeed(const float* first, const float* second, size_t n);
+    // Once per editor tick, in every format: a finished fit goes to the knobs as one gesture
+    // per changed control (never the output level or Listen), once no drag holds a gesture
+    // open. Returns whether anything was written.
+    bool matchTick();
 
     // Painting.
     void drawTo(cairo_t* cr);

@@ -55,6 +55,7 @@ bool Gui::onPress(double x, double y, unsigned long timeMs) {
         vmw::prefSave();
         return true;
     }
+    if (const int step = hitMatch(x, y); step >= 0) return pressMatch(step);
     const int k = hitKnob(x, y);
     if (k >= 0) {
         const double t = timeMs / 1000.0;
@@ -146,7 +147,13 @@ void Gui::changeKey(char* buf, unsigned long size) const {
     append(buf, size, used, "%d|%d|%d|%d", dragKnob, hover, tipShown ? 1 : 0, width);
     // Only while it is shown: the key of a frame without it stays what it always was.
     if (analyserOn()) append(buf, size, used, "|A%llu", static_cast<unsigned long long>(analyser.serial()));
-    if (statusText) append(buf, size, used, "%s", statusText().c_str());
+    // Likewise MATCH, once it was touched; its hint stands in for the status line.
+    if (match.serial() > 0) append(buf, size, used, "|M%llu", static_cast<unsigned long long>(match.serial()));
+    const std::string hint = match.hint();
+    if (!hint.empty())
+        append(buf, size, used, "%s", hint.c_str());
+    else if (statusText)
+        append(buf, size, used, "%s", statusText().c_str());
 }
 
 }  // namespace oeqgui

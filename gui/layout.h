@@ -66,6 +66,15 @@ constexpr StripRect RANGE_SWITCH_AREA{38, 166, 26, 148};
 constexpr StripRect BAND_LIST_SWITCH_AREA{414, 531, 5, 27};
 // Beside it, drawn and hit the same way.
 constexpr StripRect ANALYSER_SWITCH_AREA{554, 671, 5, 27};
+// The MATCH control: its name, then its three steps left to right (learn the reference, learn
+// the mix, apply), under the status line at the right of the control row, where the band list
+// of two control sets leaves room beside its column heads and the description line of one
+// set's editor starts below it.
+constexpr double MATCH_LABEL_X = 746, MATCH_LABEL_Y = 45;
+constexpr StripRect MATCH_STEP_AREA[3] = {{802, 894, 30, 52}, {900, 992, 30, 52}, {998, 1090, 30, 52}};
+// All of it, name and steps.
+constexpr StripRect MATCH_AREA{MATCH_LABEL_X - 2, MATCH_STEP_AREA[2].x1 + 2, MATCH_STEP_AREA[0].y0 - 2,
+                               MATCH_STEP_AREA[0].y1 + 2};
 // A click above this strip y on the range switch moves it up.
 constexpr double RANGE_SWITCH_MID_Y = 88.0;
 // The editions with two control sets have a LISTEN switch: the range switch again, this much

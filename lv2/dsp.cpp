@@ -28,7 +28,7 @@ constexpr uint32_t CHUNK = 4096;
 constexpr uint32_t FEED_BLOCK = 4096;
 
 struct Urids {
-    LV2_URID analyser = 0, analyserOn = 0;
+    LV2_URID analyser = 0, analyserOn = 0, analyserInput = 0;
     oeqlv2::FeedUrids feed;
 };
 
@@ -75,6 +75,7 @@ LV2_Handle instantiate(const LV2_Descriptor* d, double rate, const char*, const 
     if (const auto* map = static_cast<const LV2_URID_Map*>(findFeature(features, LV2_URID__map)); map && map->map) {
         self->urid.analyser = map->map(map->handle, OEQ_LV2_ANALYSER_URI);
         self->urid.analyserOn = map->map(map->handle, OEQ_LV2_ANALYSER_ON_URI);
+        self->urid.analyserInput = map->map(map->handle, OEQ_LV2_ANALYSER_INPUT_URI);
         self->urid.feed = oeqlv2::mapFeedUrids(*map);
         lv2_atom_forge_init(&self->forge, const_cast<LV2_URID_Map*>(map));
         self->canFeed = true;
@@ -132,20 +133,36 @@ bool readControls(Instance& self) {
     return any;
 }
 
-// The editor's requests: the analyser on or off. Anything else on the port is ignored.
+// A property that is there, an atom:Bool whole, and true.
+bool isTrue(const LV2_Atom_Forge& forge, const LV2_Atom* a) {
+    return a && a->type == forge.Bool && a->size >= sizeof(int32_t) &&
+           reinterpret_cast<const LV2_Atom_Bool*>(a)->body != 0;
+}
+
+// The editor's requests: the analyser on or off, and whether a two-set edition sends its
+// input's halves. Anything else on the port is ignored.
 void readMessages(Instance& self) {
     if (!self.requests || !self.canFeed) return;
+    oeq::Processor& core = self.core;
     LV2_ATOM_SEQUENCE_FOREACH(self.requests, ev) {
         if (!lv2_atom_forge_is_object_type(&self.forge, ev->body.type)) continue;
         const auto* obj = reinterpret_cast<const LV2_Atom_Object*>(&ev->body);
         if (obj->body.otype != self.urid.analyser) continue;
-        const LV2_Atom* on = nullptr;
-        lv2_atom_object_get(obj, self.urid.analyserOn, &on, 0);
+        const LV2_Atom *on = nullptr, *input = nullptr;
+        lv2_atom_object_get(obj, self.urid.analyserOn, &on, self.urid.analyserInput, &input, 0);
         if (!on || on->type != self.forge.Bool || on->size < sizeof(int32_t)) continue;
-        const bool want = reinterpret_cast<const LV2_Atom_Bool*>(on)->body != 0;
+        const bool want = isTrue(self.forge, on);
         // A fresh start: nothing the editor saw before it looked away is sent late.
-        if (want && !self.core.feedAnalyser.load() && self.core.feed) self.core.feed->clear();
-        self.core.feedAnalyser.store(want);
+        if (want && !core.feedAnalyser.load() && core.feed) core.feed->clear();
+        core.feedAnalyser.store(want);
+        // Without the property, as an older editor asks: the output's halves. The ring is
+        // read on this thread too, so dropping it here leaves only pairs of the kind the
+        // messages will say they are.
+        const bool halves = isTrue(self.forge, input);
+        if (halves != core.feedInputHalves.load()) {
+            core.feedInputHalves.store(halves);
+            if (core.feed) core.feed->clear();
+        }
     }
 }
 
@@ -167,6 +184,8 @@ void writeFeed(Instance& self) {
     LV2_Atom_Forge_Frame seq;
     if (!lv2_atom_forge_sequence_head(&f, &seq, 0)) return;
     oeq::Processor& core = self.core;
+    // What the processing put in the ring since readMessages last dropped it.
+    const bool inputHalves = self.edition.sets == 2 && core.feedInputHalves.load();
     if (core.feedAnalyser.load() && core.feed) {
         for (;;) {
             // Only what fits is taken from the ring; a run longer than the port's buffer
@@ -178,7 +197,7 @@ void writeFeed(Instance& self) {
             // Cannot fail with the size reckoned right; if it does, the sequence ends
             // whole before the message and these samples are lost.
             if (!oeqlv2::forgeFeedMessage(f, self.urid.feed, self.feedIn, self.feedOut, static_cast<uint32_t>(n),
-                                          core.sampleRate))
+                                          core.sampleRate, inputHalves))
                 break;
         }
     }

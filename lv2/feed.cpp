@@ -46,6 +46,7 @@ FeedUrids mapFeedUrids(const LV2_URID_Map& map) {
     u.floating = id(LV2_ATOM__Float);
     u.doubling = id(LV2_ATOM__Double);
     u.feed = id(OEQ_LV2_FEED_URI);
+    u.inputFeed = id(OEQ_LV2_INPUT_FEED_URI);
     u.in = id(OEQ_LV2_FEED_IN_URI);
     u.out = id(OEQ_LV2_FEED_OUT_URI);
     u.rate = id(LV2_PARAMETERS__sampleRate);
@@ -68,10 +69,11 @@ uint32_t feedFramesFitting(uint32_t room) {
 }
 
 bool forgeFeedMessage(LV2_Atom_Forge& f, const FeedUrids& u, const float* in, const float* out, uint32_t frames,
-                      double sampleRate) {
+                      double sampleRate, bool inputHalves) {
     const uint32_t start = f.offset;
     LV2_Atom_Forge_Frame obj{};
-    const bool whole = lv2_atom_forge_frame_time(&f, 0) && lv2_atom_forge_object(&f, &obj, 0, u.feed) &&
+    const LV2_URID type = inputHalves ? u.inputFeed : u.feed;
+    const bool whole = lv2_atom_forge_frame_time(&f, 0) && lv2_atom_forge_object(&f, &obj, 0, type) &&
                        forgeVector(f, u.in, in, frames) && forgeVector(f, u.out, out, frames) &&
                        lv2_atom_forge_key(&f, u.rate) && lv2_atom_forge_double(&f, sampleRate);
     lv2_atom_forge_pop(&f, &obj);
@@ -90,7 +92,7 @@ bool readFeedMessage(const FeedUrids& u, const void* atom, uint32_t size, FeedVi
     const auto* obj = static_cast<const LV2_Atom_Object*>(atom);
     if (obj->atom.type != u.object && obj->atom.type != u.blank) return false;
     if (obj->atom.size < sizeof(LV2_Atom_Object_Body) || obj->atom.size > size - sizeof(LV2_Atom)) return false;
-    if (obj->body.otype != u.feed) return false;
+    if (obj->body.otype != u.feed && obj->body.otype != u.inputFeed) return false;
     const auto* props = reinterpret_cast<const uint8_t*>(&obj->body + 1);
     const uint32_t length = obj->atom.size - sizeof(LV2_Atom_Object_Body);
     const float *in = nullptr, *out = nullptr;
@@ -119,6 +121,7 @@ bool readFeedMessage(const FeedUrids& u, const void* atom, uint32_t size, FeedVi
     view.out = out;
     view.frames = nIn;
     view.sampleRate = rate;
+    view.inputHalves = obj->body.otype == u.inputFeed;
     return true;
 }
 

@@ -36,9 +36,15 @@ enum Port : uint32_t {
 // FEED_OUT_URI, each an atom:Vector of atom:Float, the run's signal before the equalizer
 // and after the output level (the mean of the pair in stereo), as the CLAP edition's
 // editor reads them from its rings; and param:sampleRate, the rate they were taken at.
+// The plug-ins with two control sets send their output's two halves in the two vectors; the
+// request's optional atom:Bool ANALYSER_INPUT_URI, true, asks them for their input's halves
+// instead (what the editor's MATCH learns), sent as objects of type INPUT_FEED_URI. A request
+// without it, as older editors send, means the output's.
 #define OEQ_LV2_ANALYSER_URI OEQ_LV2_URI "#analyser"
 #define OEQ_LV2_ANALYSER_ON_URI OEQ_LV2_URI "#analyserOn"
+#define OEQ_LV2_ANALYSER_INPUT_URI OEQ_LV2_URI "#analyserInputHalves"
 #define OEQ_LV2_FEED_URI OEQ_LV2_URI "#feed"
+#define OEQ_LV2_INPUT_FEED_URI OEQ_LV2_URI "#inputFeed"
 #define OEQ_LV2_FEED_IN_URI OEQ_LV2_URI "#feedIn"
 #define OEQ_LV2_FEED_OUT_URI OEQ_LV2_URI "#feedOut"
 // The notify port's buffer must hold one run's feed at the chunk size the plug-in uses.

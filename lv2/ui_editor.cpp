@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "dsp/response.h"
-#include "gui/prefs.h"
 #include "lv2/ports.h"
 
 namespace oeqlv2 {
@@ -41,6 +40,7 @@ UiEditor::UiEditor(const oeq::Edition& edition, LV2UI_Write_Function write, LV2U
         urid_.boolean = id(LV2_ATOM__Bool);
         urid_.analyser = id(OEQ_LV2_ANALYSER_URI);
         urid_.analyserOn = id(OEQ_LV2_ANALYSER_ON_URI);
+        urid_.analyserInput = id(OEQ_LV2_ANALYSER_INPUT_URI);
         urid_.feed = mapFeedUrids(*map_);
     }
     for (int i = 0; i < edition.paramCount; ++i) values_[i] = edition.params[i].def;
@@ -100,23 +100,28 @@ void UiEditor::portEvent(uint32_t port, uint32_t size, uint32_t format, const vo
 
 void UiEditor::tick() {
     oeqgui::publishStatus(figures_, status_);
+    gui_.matchTick();
     syncAnalyser();
 }
 
 void UiEditor::syncAnalyser() {
-    const bool want = vmw::prefs()->analyser && map_ && write_;
-    if (want == feedAsked_) return;
-    sendAnalyser(want);
+    const bool want = gui_.analyserOn() && map_ && write_;
+    // One set's feed begins with the input anyway: only the two-set plug-ins are asked for
+    // their input's halves.
+    const bool input = want && gui_.match.learning() && edition_.sets == 2;
+    if (want == feedAsked_ && input == inputAsked_) return;
+    sendAnalyser(want, input);
     if (!want) gui_.analyser.reset();
     feedAsked_ = want;
+    inputAsked_ = input;
 }
 
 void UiEditor::stopAnalyser() {
-    if (feedAsked_) sendAnalyser(false);
-    feedAsked_ = false;
+    if (feedAsked_) sendAnalyser(false, false);
+    feedAsked_ = inputAsked_ = false;
 }
 
-void UiEditor::sendAnalyser(bool on) {
+void UiEditor::sendAnalyser(bool on, bool inputHalves) {
     if (!map_ || !write_) return;
     alignas(8) uint8_t buf[128];
     LV2_Atom_Forge forge;
@@ -124,10 +129,10 @@ void UiEditor::sendAnalyser(bool on) {
     lv2_atom_forge_set_buffer(&forge, buf, sizeof buf);
     LV2_Atom_Forge_Frame frame;
     const LV2_Atom_Forge_Ref msg = lv2_atom_forge_object(&forge, &frame, 0, urid_.analyser);
-    lv2_atom_forge_key(&forge, urid_.analyserOn);
-    lv2_atom_forge_bool(&forge, on);
+    const bool whole = msg && lv2_atom_forge_key(&forge, urid_.analyserOn) && lv2_atom_forge_bool(&forge, on) &&
+                       lv2_atom_forge_key(&forge, urid_.analyserInput) && lv2_atom_forge_bool(&forge, inputHalves);
     lv2_atom_forge_pop(&forge, &frame);
-    if (!msg) return;
+    if (!whole) return;
     const auto* atom = reinterpret_cast<const LV2_Atom*>(buf);
     write_(controller_, ports_.control(), lv2_atom_total_size(atom), urid_.eventTransfer, atom);
 }
@@ -143,6 +148,12 @@ void UiEditor::readFeed(const void* buffer, uint32_t size) {
     figures_.rateKnown = true;
     figures_.sampleRate = feed.sampleRate;
     gui_.analyser.feed(feed.in, feed.out, feed.frames);
+    // MATCH learns the input: one set's comes first in every message; two sets' halves only
+    // in the messages that say they hold them, not in the output's still on their way.
+    if (gui_.match.learning() && (edition_.sets == 1 || feed.inputHalves)) {
+        gui_.match.setRate(feed.sampleRate);
+        gui_.learnFeed(feed.in, feed.out, feed.frames);
+    }
 }
 
 void UiEditor::endOpenGesture() { oeqgui::Gestures(gestureOpen_, link_, edition_.paramCount).endOpen(); }

@@ -48,12 +48,12 @@ public:
     // (format 0) each; and the analyser's feed on the notify port, as atom:eventTransfer.
     // Anything else is ignored.
     void portEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer);
-    // Once per host idle call, before the pump: publishes the status line and tells the
-    // plug-in when the analyser was switched.
+    // Once per host idle call, before the pump: publishes the status line, writes a finished
+    // MATCH fit to the knobs and tells the plug-in when the analyser was switched.
     void tick();
-    // Asks the plug-in for the analyser's feed, or tells it to stop, when the user's switch
-    // differs from what the plug-in was last told. Without the host's URID map there is
-    // nothing to ask with, and the spectrum stays empty.
+    // Asks the plug-in for the analyser's feed (its input's halves while a MATCH step learns),
+    // or tells it to stop, when that differs from what the plug-in was last told. Without the
+    // host's URID map there is nothing to ask with, and the spectrum stays empty.
     void syncAnalyser();
     // The editor goes away: the plug-in stops feeding it.
     void stopAnalyser();
@@ -62,12 +62,12 @@ public:
 
 private:
     void setParam(int id, double value);
-    void sendAnalyser(bool on);
+    void sendAnalyser(bool on, bool inputHalves);
     void readFeed(const void* buffer, uint32_t size);
 
     struct Urids {
         LV2_URID eventTransfer = 0, boolean = 0;
-        LV2_URID analyser = 0, analyserOn = 0;
+        LV2_URID analyser = 0, analyserOn = 0, analyserInput = 0;
         FeedUrids feed;
     };
 
@@ -79,6 +79,7 @@ private:
     const LV2_URID_Map* map_;
     Urids urid_;
     bool feedAsked_ = false;  // what the plug-in was last told
+    bool inputAsked_ = false;
     double values_[oeq::MAX_PARAMS];
     int32_t gestureOpen_ = -1;
     oeqgui::StatusFigures figures_;

@@ -41,6 +41,8 @@ void unregisterTimer(Plugin& p) {
 void teardown(Plugin& p) {
     // No editor, nobody to read the analyser's rings.
     p.core.feedAnalyser.store(false);
+    p.core.feedInputHalves.store(false);
+    p.learnReady = false;
     if (!p.gui) return;
     dropEditorWindow(*p.gui);
     delete p.gui;

@@ -45,6 +45,11 @@ struct Plugin {
     std::string statusTail;
     std::string status;
     int32_t statusAge = 0;
+    // The editor's MATCH learning: the learn start the feed was last asked for, the request's
+    // number, and whether a block has served it (the ring then holds the input).
+    uint32_t learnSession = 0;
+    uint32_t learnAsked = 0;
+    bool learnReady = false;
 };
 
 enum GuiEvKind : int32_t { GUI_VALUE = 0, GUI_BEGIN = 1, GUI_END = 2 };

@@ -3,7 +3,6 @@
 #include <mutex>
 
 #include "gui/gui.h"
-#include "gui/prefs.h"
 #include "gui/status.h"
 #include "platform/vmx.h"
 #include "plugin/boundary.h"
@@ -12,19 +11,38 @@
 namespace {
 
 // The analyser's side of a tick: the audio thread feeds the rings only while the user's
-// switch is on, and the editor takes whatever arrived since the last tick.
+// switch is on or a MATCH step learns, and the editor takes whatever arrived since the last
+// tick.
 void feedEditor(Plugin& p) {
     oeqgui::Gui& g = *p.gui;
-    const bool on = vmw::prefs()->analyser;
-    if (on != p.core.feedAnalyser.load()) {
+    oeq::Processor& core = p.core;
+    const bool on = g.analyserOn();
+    if (on != core.feedAnalyser.load()) {
         // Switched on: what the rings held from an earlier time is not shown late.
-        if (on && p.core.feed) p.core.feed->clear();
+        if (on && core.feed) core.feed->clear();
         if (!on) g.analyser.reset();
-        p.core.feedAnalyser.store(on);
+        core.feedAnalyser.store(on);
     }
-    if (!on || !p.core.feed) return;
-    g.analyser.setRate(p.core.sampleRate);
-    g.analyser.drain(*p.core.feed);
+    // A MATCH step learns the input: each learning asks the audio thread for it (the two-set
+    // editions' input halves) and takes nothing before a block has served the request, from
+    // when on the ring, once dropped, holds only the input.
+    const bool learning = g.match.learning();
+    if (learning != core.feedInputHalves.load() || (learning && g.match.session() != p.learnSession)) {
+        p.learnAsked = core.askFeed(learning);
+        p.learnSession = g.match.session();
+        p.learnReady = false;
+    }
+    if (learning && !p.learnReady && core.feed && core.feedServes(p.learnAsked)) {
+        core.feed->clear();
+        p.learnReady = true;
+    }
+    if (!on || !core.feed) return;
+    g.analyser.setRate(core.sampleRate);
+    g.match.setRate(core.sampleRate);
+    if (learning && p.learnReady)
+        g.analyser.drain(*core.feed, [&g](const float* a, const float* b, size_t n) { g.learnFeed(a, b, n); });
+    else
+        g.analyser.drain(*core.feed);
 }
 
 void on_timer(const clap_plugin_t* plugin, clap_id) {
@@ -38,6 +56,7 @@ void on_timer(const clap_plugin_t* plugin, clap_id) {
         try {
             updateStatus(*p);
             feedEditor(*p);
+            p->gui->matchTick();
             p->gui->pump();
         } catch (...) {
             // A failed tick is dropped; the next one starts afresh.

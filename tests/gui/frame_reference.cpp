@@ -1,6 +1,6 @@
 // A whole frame at the smallest width against a stored picture: everything but the
-// analyser's switch must paint exactly as it did before the analyser existed, as long as
-// the analyser is off.
+// analyser's switch and the MATCH control must paint exactly as it did before either
+// existed, as long as the analyser is off and MATCH untouched.
 //
 // A program of its own, with this one frame as the first text the process draws: cairo
 // resolves the "Sans" face once per process, at the size of the first text drawn, and the
@@ -75,23 +75,27 @@ TEST(ReferenceFrame, AnalyserOffPaintsAsBefore) {
     ASSERT_EQ(cairo_image_surface_get_width(want), cairo_image_surface_get_width(got));
     ASSERT_EQ(cairo_image_surface_get_height(want), cairo_image_surface_get_height(got));
 
-    // The switch's own rectangle, a pixel wider all round for antialiasing, is new.
+    // Each new control's own rectangle, a pixel wider all round for antialiasing, is new.
     const double g = 700 / 1200.0, top = 240 * 700 / 2000.0;
-    const oeqgui::StripRect& r = oeqgui::ANALYSER_SWITCH_AREA;
-    const int x0 = int(std::floor(r.x0 * g)) - 1, x1 = int(std::ceil(r.x1 * g)) + 1;
-    const int y0 = int(std::floor(top + r.y0 * g)) - 1, y1 = int(std::ceil(top + r.y1 * g)) + 1;
-    int differing = 0, inSwitch = 0;
+    const oeqgui::StripRect newAreas[2] = {oeqgui::ANALYSER_SWITCH_AREA, oeqgui::MATCH_AREA};
+    auto inArea = [&](const oeqgui::StripRect& r, int x, int y) {
+        return x >= int(std::floor(r.x0 * g)) - 1 && x <= int(std::ceil(r.x1 * g)) + 1 &&
+               y >= int(std::floor(top + r.y0 * g)) - 1 && y <= int(std::ceil(top + r.y1 * g)) + 1;
+    };
+    int differing = 0, inNew[2] = {0, 0};
     for (int y = 0; y < cairo_image_surface_get_height(got); ++y)
         for (int x = 0; x < cairo_image_surface_get_width(got); ++x) {
-            const bool masked = x >= x0 && x <= x1 && y >= y0 && y <= y1;
             const bool same = rgbAt(want, x, y) == rgbAt(got, x, y);
-            if (masked)
-                inSwitch += !same;
+            if (inArea(newAreas[0], x, y))
+                inNew[0] += !same;
+            else if (inArea(newAreas[1], x, y))
+                inNew[1] += !same;
             else
                 differing += !same;
         }
     EXPECT_EQ(differing, 0);
-    EXPECT_GT(inSwitch, 20);  // the switch is there
+    EXPECT_GT(inNew[0], 20);  // the switch is there
+    EXPECT_GT(inNew[1], 200);  // and MATCH with its three steps
     cairo_surface_destroy(want);
     cairo_surface_destroy(got);
 }

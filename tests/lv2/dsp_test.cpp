@@ -96,8 +96,10 @@ struct Rig {
         d->deactivate(h);
         d->cleanup(h);
     }
-    // The next run's requests: the analyser on or off, or none at all.
-    void ask(bool on, bool send = true) {
+    // The next run's requests: the analyser on or off, or none at all; with `inputHalves`
+    // 0 or 1 the property that asks for the input's halves, without it (-1) an older
+    // editor's request.
+    void ask(bool on, bool send = true, int inputHalves = -1) {
         lv2_atom_forge_set_buffer(&forge, requests.data(), requests.size());
         LV2_Atom_Forge_Frame seq, obj;
         lv2_atom_forge_sequence_head(&forge, &seq, 0);
@@ -106,6 +108,10 @@ struct Rig {
             lv2_atom_forge_object(&forge, &obj, 0, urid(OEQ_LV2_ANALYSER_URI));
             lv2_atom_forge_key(&forge, urid(OEQ_LV2_ANALYSER_ON_URI));
             lv2_atom_forge_bool(&forge, on);
+            if (inputHalves >= 0) {
+                lv2_atom_forge_key(&forge, urid(OEQ_LV2_ANALYSER_INPUT_URI));
+                lv2_atom_forge_bool(&forge, inputHalves == 1);
+            }
             lv2_atom_forge_pop(&forge, &obj);
         }
         lv2_atom_forge_pop(&forge, &seq);
@@ -117,13 +123,15 @@ struct Rig {
         seq->atom.type = 0;
         d->run(h, n);
     }
-    // The feed the last run sent: the samples of every message, per direction.
-    void feed(std::vector<float>& in, std::vector<float>& out) {
+    // The feed the last run sent: the samples of every message, per direction, and each
+    // message's type.
+    void feed(std::vector<float>& in, std::vector<float>& out, std::vector<LV2_URID>* types = nullptr) {
         const auto* seq = reinterpret_cast<const LV2_Atom_Sequence*>(notify.data());
         const LV2_URID in_ = urid(OEQ_LV2_FEED_IN_URI);
         const LV2_URID out_ = urid(OEQ_LV2_FEED_OUT_URI);
         LV2_ATOM_SEQUENCE_FOREACH(seq, ev) {
             const auto* obj = reinterpret_cast<const LV2_Atom_Object*>(&ev->body);
+            if (types) types->push_back(obj->body.otype);
             const LV2_Atom *a = nullptr, *b = nullptr;
             lv2_atom_object_get(obj, in_, &a, out_, &b, 0);
             ASSERT_TRUE(a && b);
@@ -152,32 +160,35 @@ struct Rig {
 
 TEST(Lv2Dsp, RunAllocatesNothing) {
     for (uint32_t index = 0; index < oeq::EDITION_COUNT; ++index) {
-        SCOPED_TRACE(oeqlv2::PLUGIN_URIS[index]);
-        UridMap urids;
-        // The host's redraw requests too: run() makes them on every change below.
-        QueueDraw draws;
-        Rig rig(index, 48000, &urids, LONGEST, &draws);
-        // The analyser's feed on: the editor's messages go out on every run.
-        rig.ask(true);
-        rig.runWithPorts(64);
-        rig.ask(false, false);
-        std::mt19937 rng(3);
-        std::uniform_real_distribution<float> noise(-0.3f, 0.3f);
-        for (uint32_t c = 0; c < rig.channels; ++c)
-            for (float& x : rig.in[c]) x = noise(rng);
-        rig.d->run(rig.h, 256);
-        allocations = 0;
-        counting = true;
-        const int params = rig.edition.paramCount;
-        for (int k = 0; k < 2000; ++k) {
-            // Every band of every set moving, the switches (Listen too) flipping, and runs
-            // of every length up to past the chunk the boundary cuts them into.
-            rig.control[k % params] = static_cast<float>(rig.edition.params[k % params].min + (k % 7) * 0.9);
-            rig.runWithPorts(k % 50 == 0 ? LONGEST : static_cast<uint32_t>(rng() % 700));
+        for (int inputHalves : {0, 1}) {
+            SCOPED_TRACE(oeqlv2::PLUGIN_URIS[index]);
+            SCOPED_TRACE(inputHalves ? "the input's halves" : "the output's");
+            UridMap urids;
+            // The host's redraw requests too: run() makes them on every change below.
+            QueueDraw draws;
+            Rig rig(index, 48000, &urids, LONGEST, &draws);
+            // The analyser's feed on: the editor's messages go out on every run.
+            rig.ask(true, true, inputHalves);
+            rig.runWithPorts(64);
+            rig.ask(false, false);
+            std::mt19937 rng(3);
+            std::uniform_real_distribution<float> noise(-0.3f, 0.3f);
+            for (uint32_t c = 0; c < rig.channels; ++c)
+                for (float& x : rig.in[c]) x = noise(rng);
+            rig.d->run(rig.h, 256);
+            allocations = 0;
+            counting = true;
+            const int params = rig.edition.paramCount;
+            for (int k = 0; k < 2000; ++k) {
+                // Every band of every set moving, the switches (Listen too) flipping, and runs
+                // of every length up to past the chunk the boundary cuts them into.
+                rig.control[k % params] = static_cast<float>(rig.edition.params[k % params].min + (k % 7) * 0.9);
+                rig.runWithPorts(k % 50 == 0 ? LONGEST : static_cast<uint32_t>(rng() % 700));
+            }
+            counting = false;
+            EXPECT_EQ(allocations.load(), 0);
+            EXPECT_GT(draws.requests, 0);
         }
-        counting = false;
-        EXPECT_EQ(allocations.load(), 0);
-        EXPECT_GT(draws.requests, 0);
     }
 }
 
@@ -366,42 +377,65 @@ TEST(Lv2Dsp, InlineDisplayRedrawAskedForOnlyAfterAChange) {
 // The analyser's feed: nothing until the editor asks, then every run's pairs, sample for
 // sample, until it says stop. The stereo plug-in sends its input and output (each the
 // pair's mean); one with two control sets sends its output's two halves in the same two
-// vectors: mid and side, or left and right.
+// vectors, mid and side or left and right, or, when the request asks for them (MATCH
+// learning), its input's, in messages whose type says so. A request without the property,
+// as an older editor sends it, asks for the output's.
 TEST(Lv2Dsp, AnalyserFeedWhileAskedFor) {
     using Pair = float (*)(const Rig&, uint32_t);
+    const Pair inMean = [](const Rig& r, uint32_t i) { return 0.5f * (r.in[0][i] + r.in[1][i]); };
+    const Pair outMean = [](const Rig& r, uint32_t i) { return 0.5f * (r.out[0][i] + r.out[1][i]); };
+    const Pair inSide = [](const Rig& r, uint32_t i) { return 0.5f * (r.in[0][i] - r.in[1][i]); };
+    const Pair outSide = [](const Rig& r, uint32_t i) { return 0.5f * (r.out[0][i] - r.out[1][i]); };
+    const Pair inL = [](const Rig& r, uint32_t i) { return r.in[0][i]; };
+    const Pair inR = [](const Rig& r, uint32_t i) { return r.in[1][i]; };
+    const Pair outL = [](const Rig& r, uint32_t i) { return r.out[0][i]; };
+    const Pair outR = [](const Rig& r, uint32_t i) { return r.out[1][i]; };
     struct Row {
         uint32_t index;
+        int inputHalves;  // the request's property; -1 without it
         Pair first, second;
+        bool inputType;  // the messages say they hold the input's halves
     };
     const Row rows[] = {
-        {0, [](const Rig& r, uint32_t i) { return 0.5f * (r.in[0][i] + r.in[1][i]); },
-         [](const Rig& r, uint32_t i) { return 0.5f * (r.out[0][i] + r.out[1][i]); }},
-        {2, [](const Rig& r, uint32_t i) { return 0.5f * (r.out[0][i] + r.out[1][i]); },
-         [](const Rig& r, uint32_t i) { return 0.5f * (r.out[0][i] - r.out[1][i]); }},
-        {3, [](const Rig& r, uint32_t i) { return r.out[0][i]; }, [](const Rig& r, uint32_t i) { return r.out[1][i]; }},
+        {0, -1, inMean, outMean, false}, {0, 1, inMean, outMean, false},  // one set's input is in every message
+        {2, -1, outMean, outSide, false}, {2, 0, outMean, outSide, false}, {2, 1, inMean, inSide, true},
+        {3, -1, outL, outR, false},       {3, 1, inL, inR, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(oeqlv2::PLUGIN_URIS[row.index]);
+        SCOPED_TRACE(row.inputHalves);
         UridMap urids;
-        Rig rig(row.index, 48000, &urids);
-        // The second set's EQ out, so that its half differs from what the first set makes.
-        if (rig.edition.sets == 2) rig.control[oeq::P_EQ_ON + oeq::SET_STRIDE] = 0.0f;
+        Rig rig(row.index, 48000, &urids, 2 * LONGEST);
+        // A boost in each set, so that no half of the output is the input's.
+        rig.control[oeq::P_LOW_GAIN] = 5.0f;
+        if (rig.edition.sets == 2) rig.control[oeq::P_HIGH_GAIN + oeq::SET_STRIDE] = 5.0f;
         for (uint32_t c = 0; c < 2; ++c)
-            for (uint32_t i = 0; i < LONGEST; ++i) rig.in[c][i] = 0.1f * std::sin(0.01f * i + c);
+            for (uint32_t i = 0; i < 2 * LONGEST; ++i) rig.in[c][i] = 0.1f * std::sin(0.01f * i + c);
         std::vector<float> in, out;
+        std::vector<LV2_URID> types;
         rig.ask(false, false);
         rig.runWithPorts(256);
         rig.feed(in, out);
         EXPECT_TRUE(in.empty());
+        // The output's halves first, more than the notify port takes in one run: the rest
+        // waits in the ring for the next run, and must not go out then as the input's.
         rig.ask(true);
+        rig.runWithPorts(2 * LONGEST);
+        rig.ask(true, true, row.inputHalves);
         rig.runWithPorts(300);
-        rig.feed(in, out);
-        ASSERT_EQ(in.size(), 300u);
-        ASSERT_EQ(out.size(), 300u);
-        for (uint32_t i = 0; i < 300; ++i) {
-            ASSERT_EQ(in[i], row.first(rig, i)) << i;
-            ASSERT_EQ(out[i], row.second(rig, i)) << i;
+        in.clear(), out.clear();
+        rig.feed(in, out, &types);
+        if (row.inputHalves == 1) {
+            EXPECT_EQ(in.size(), 300u) << "nothing of the earlier runs";
         }
+        ASSERT_GE(in.size(), 300u);
+        ASSERT_EQ(out.size(), in.size());
+        const size_t at = in.size() - 300;
+        for (uint32_t i = 0; i < 300; ++i) {
+            ASSERT_EQ(in[at + i], row.first(rig, i)) << i;
+            ASSERT_EQ(out[at + i], row.second(rig, i)) << i;
+        }
+        for (LV2_URID t : types) EXPECT_EQ(t, rig.urid(row.inputType ? OEQ_LV2_INPUT_FEED_URI : OEQ_LV2_FEED_URI));
     }
     // The rest of a feed's life is the same in every plug-in.
     UridMap urids;

@@ -1,9 +1,11 @@
 // The LV2 editor's model side, without X or a host: the analyser is cut at the rate the
-// plug-in's messages carry, whatever the host's options said. (The program's private
-// configuration folder is ui_test's; nothing here writes the preferences file.)
+// plug-in's messages carry, whatever the host's options said; MATCH asks for the input and
+// learns nothing else. (The program's private configuration folder is ui_test's; nothing here
+// writes the preferences file.)
 #include <gtest/gtest.h>
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
+#include <lv2/atom/util.h>
 #include <lv2/urid/urid.h>
 
 #include <cmath>
@@ -58,6 +60,82 @@ TEST(UiEditor, AnalyserTakesTheRateTheMessagesCarry) {
                      &ev->body);
     EXPECT_EQ(editor.gui().analyser.rate(), 96000.0);
     vmw::prefs()->analyser = false;
+}
+
+// The requests the editor writes to the plug-in's control port, as (on, input halves); -1 for
+// a property that is missing.
+struct Requests {
+    Urids* urids;
+    std::vector<std::pair<int, int>> seen;
+    static void write(LV2UI_Controller c, uint32_t, uint32_t size, uint32_t, const void* buf) {
+        auto* self = static_cast<Requests*>(c);
+        const auto* obj = static_cast<const LV2_Atom_Object*>(buf);
+        if (size < sizeof(LV2_Atom_Object) || lv2_atom_total_size(&obj->atom) != size) return;
+        const LV2_Atom *on = nullptr, *input = nullptr;
+        lv2_atom_object_get(obj, Urids::map(self->urids, OEQ_LV2_ANALYSER_ON_URI), &on,
+                            Urids::map(self->urids, OEQ_LV2_ANALYSER_INPUT_URI), &input, 0);
+        auto value = [](const LV2_Atom* a) {
+            return a ? int(reinterpret_cast<const LV2_Atom_Bool*>(a)->body != 0) : -1;
+        };
+        self->seen.push_back({value(on), value(input)});
+    }
+};
+
+// A MATCH step learning in a two-set plug-in's editor asks for the input's halves along with
+// the feed, and learns only from the messages that hold them: the output's halves sent before
+// the plug-in took the request teach it nothing. One set's editor asks for the feed alone,
+// whose messages all begin with the input.
+TEST(UiEditor, MatchAsksForTheInputAndLearnsNothingElse) {
+    struct Row {
+        const oeq::Edition* edition;
+        int input;                    // what the request says while learning
+        bool fromOutputType, fromInputType;  // learned from #feed messages, from #inputFeed ones
+    };
+    for (const Row& r : {Row{&oeq::MS_EDITION, 1, false, true}, Row{&oeq::STEREO_EDITION, 0, true, true}}) {
+        SCOPED_TRACE(r.edition->key);
+        Urids urids;
+        LV2_URID_Map map{&urids, Urids::map};
+        oeqlv2::UiFeatures features;
+        features.map = &map;
+        vmw::prefs()->analyser = false;
+        Requests requests{&urids, {}};
+        oeqlv2::UiEditor editor(*r.edition, Requests::write, &requests, features);
+        editor.tick();
+        EXPECT_TRUE(requests.seen.empty());
+        oeqgui::Gui& gui = editor.gui();
+        gui.pressMatch(oeqgui::Match::LEARN_REFERENCE);
+        editor.syncAnalyser();
+        EXPECT_EQ(requests.seen, (std::vector<std::pair<int, int>>{{1, r.input}}));
+
+        const oeqlv2::FeedUrids u = oeqlv2::mapFeedUrids(map);
+        std::vector<float> x(2048);
+        for (size_t i = 0; i < x.size(); ++i) x[i] = 0.25f * std::sin(0.05f * i);
+        auto send = [&](bool inputHalves) {
+            std::vector<uint8_t> buf(32768);
+            LV2_Atom_Forge forge;
+            lv2_atom_forge_init(&forge, &map);
+            lv2_atom_forge_set_buffer(&forge, buf.data(), buf.size());
+            LV2_Atom_Forge_Frame seq;
+            lv2_atom_forge_sequence_head(&forge, &seq, 0);
+            ASSERT_TRUE(oeqlv2::forgeFeedMessage(forge, u, x.data(), x.data(), 2048, 48000.0, inputHalves));
+            lv2_atom_forge_pop(&forge, &seq);
+            const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*>(buf.data());
+            const LV2_Atom_Event* ev = lv2_atom_sequence_begin(&sequence->body);
+            editor.portEvent(oeqlv2::PortMap{*r.edition}.notify(), lv2_atom_total_size(&ev->body),
+                             Urids::map(&urids, LV2_ATOM__eventTransfer), &ev->body);
+        };
+        // A second of each kind: far more than one analysis frame.
+        for (int k = 0; k < 24; ++k) send(false);
+        EXPECT_EQ(gui.match.heard(oeqgui::Match::LEARN_REFERENCE), r.fromOutputType);
+        for (int k = 0; k < 24; ++k) send(true);
+        EXPECT_EQ(gui.match.heard(oeqgui::Match::LEARN_REFERENCE), r.fromInputType);
+
+        // Learning over, the analyser goes back to the user's switch: off.
+        gui.pressMatch(oeqgui::Match::LEARN_REFERENCE);
+        editor.tick();
+        ASSERT_EQ(requests.seen.size(), 2u);
+        EXPECT_EQ(requests.seen[1], (std::pair<int, int>{0, 0}));
+    }
 }
 
 }  // namespace

@@ -12,12 +12,18 @@
 #include <thread>
 #include <vector>
 
+#include "core/match.h"
+#include "core/params.h"
+#include "dsp/response.h"
+#include "dsp/spectrum.h"
+#include "gui/layout.h"
 #include "host/audio.h"
 #include "host/events.h"
 #include "host/host.h"
 #include "host/instance.h"
 #include "host/process.h"
 #include "host/x11.h"
+#include "tests/dsp/pink_noise.h"
 #include "tests/support/pixels.h"
 #include "tests/support/plugin_module.h"
 #include "tests/support/private_config.h"
@@ -393,6 +399,177 @@ TEST_F(Editor, MidSideEditorHasAFrontPerSet) {
     const std::string shot = std::string(OEQ_TEST_OUTPUT_DIR) + "/editor_ms.png";
     ASSERT_TRUE(oeqhost::grabPng(d, win, shot)) << shot;
     gui->destroy(plugin);
+}
+
+// MATCH through the real plug-in while it plays: pink noise is the mix, the same noise
+// through a known setting of the panel (rendered beforehand by a second instance) the
+// reference. Each learn step is lit while its signal plays and clicked again at its end;
+// APPLY then writes the fit of exactly what the plug-in was given (its input, not what its
+// current setting makes of it: the mix plays through a setting of its own) as one gesture
+// per changed control, which recovers the known setting's shape.
+TEST_F(Editor, MatchLearnsTheInputAndAppliesTheFit) {
+    struct Row {
+        const char* id;
+        std::vector<std::pair<clap_id, double>> known;    // the reference's setting
+        std::vector<std::pair<clap_id, double>> playing;  // the instance's own while learning
+    };
+    const Row rows[] = {
+        {"net.velmora.ostrel-eq", {{0, 3}, {1, 2}, {5, -3}, {7, 6}, {11, 2.5}}, {{8, 4}}},
+        // Mid and side each with a setting of their own; the side's high shelf cut.
+        {"net.velmora.ostrel-eq.ms", {{5, 3}, {7, 7}, {16, -3}, {17, 2}, {27, -2.5}}, {{2, -4}, {24, 3}}},
+    };
+    constexpr uint32_t BLOCK = 512, FRAMES = 1 << 17;
+    const std::vector<float> l = oeqtest::pinkNoise(FRAMES, 48000, 0.1, 11);
+    const std::vector<float> r = oeqtest::pinkNoise(FRAMES, 48000, 0.1, 12);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        // The reference: the noise through the known setting, in a second instance.
+        make({}, row.id);
+        std::vector<float> refL(FRAMES), refR(FRAMES);
+        {
+            ASSERT_TRUE(inst->activate(48000, 1, BLOCK));
+            ASSERT_TRUE(inst->startProcessing());
+            oeqhost::InputEvents settings;
+            for (auto [id, v] : row.known) settings.paramValue(id, v);
+            oeqhost::AudioBuffer in(2, BLOCK), out(2, BLOCK);
+            oeqhost::Host::AudioThreadScope audio(*host);
+            for (uint32_t at = 0; at < FRAMES; at += BLOCK) {
+                std::copy(&l[at], &l[at] + BLOCK, in.f32(0));
+                std::copy(&r[at], &r[at] + BLOCK, in.f32(1));
+                oeqhost::process(plugin, &in, &out, BLOCK, at == 0 ? &settings : nullptr, nullptr);
+                std::copy(out.f32(0), out.f32(0) + BLOCK, &refL[at]);
+                std::copy(out.f32(1), out.f32(1) + BLOCK, &refR[at]);
+            }
+        }
+        make({}, row.id);
+        const oeq::Edition& e = *oeq::editionByClapId(row.id);
+        ASSERT_TRUE(inst->activate(48000, 1, BLOCK));
+        ASSERT_TRUE(inst->startProcessing());
+        const Window w = open();
+        Display* d = parent.display();
+        // Strip units to window pixels, under the edition's fronts.
+        auto stripX = [](double x) { return static_cast<int>(std::lround(x * 1400 / 1200.0)); };
+        auto stripY = [&](double y) { return static_cast<int>(std::lround(e.sets * 168 + y * 1400 / 1200.0)); };
+        const oeqgui::StripRect* steps = oeqgui::MATCH_STEP_AREA;
+        auto midY = [&](int step) { return 0.5 * (steps[step].y0 + steps[step].y1); };
+        // Lit: amber left of its label.
+        auto stepLit = [&](int step) {
+            cairo_surface_t* shot = oeqhost::grab(d, w);
+            if (!shot) return false;
+            uint32_t v;
+            std::memcpy(&v,
+                        cairo_image_surface_get_data(shot) + stripY(midY(step)) * cairo_image_surface_get_stride(shot) +
+                            4 * stripX(steps[step].x0 + 4),
+                        4);
+            cairo_surface_destroy(shot);
+            return (v & 0xffffff) == 0xf2c14e;
+        };
+        auto clickStep = [&](int step) { click(w, stripX(0.5 * (steps[step].x0 + steps[step].x1)), stripY(midY(step))); };
+        oeqhost::AudioBuffer in(2, BLOCK), out(2, BLOCK);
+        // Blocks of x on the audio thread, a timer tick after every eighth as a host's would
+        // come, and a last one to take the rest.
+        auto play = [&](const std::vector<float>& a, const std::vector<float>& b, uint32_t frames) {
+            for (uint32_t at = 0; at < frames; at += BLOCK) {
+                std::copy(&a[at], &a[at] + BLOCK, in.f32(0));
+                std::copy(&b[at], &b[at] + BLOCK, in.f32(1));
+                {
+                    oeqhost::Host::AudioThreadScope audio(*host);
+                    oeqhost::process(plugin, &in, &out, BLOCK, nullptr, nullptr);
+                }
+                if (at / BLOCK % 8 == 7) host->fireTimers(plugin);
+            }
+            host->fireTimers(plugin);
+        };
+        const std::vector<float> silence(BLOCK, 0.0f);
+        auto learn = [&](int step, const std::vector<float>& a, const std::vector<float>& b) {
+            clickStep(step);
+            ASSERT_TRUE(ticksUntil([&] { return stepLit(step); })) << "step " << step;
+            // The feed is asked for the input at the next tick and served by the next block:
+            // silence meanwhile, which learns nothing.
+            for (int i = 0; i < 3; ++i) play(silence, silence, BLOCK);
+            play(a, b, FRAMES);
+            if (step == 0) {
+                const std::string shot = std::string(OEQ_TEST_OUTPUT_DIR) + "/editor_match_learning_" + e.key + ".png";
+                EXPECT_TRUE(oeqhost::grabPng(d, w, shot)) << shot;
+            }
+            clickStep(step);
+            ASSERT_TRUE(ticksUntil([&] { return !stepLit(step); })) << "step " << step;
+        };
+        {
+            oeqhost::InputEvents own;
+            for (auto [id, v] : row.playing) own.paramValue(id, v);
+            oeqhost::OutputEvents ignored;
+            inst->ext<clap_plugin_params_t>(CLAP_EXT_PARAMS)->flush(plugin, own.list(), ignored.list());
+        }
+        ASSERT_NO_FATAL_FAILURE(learn(0, refL, refR));
+        ASSERT_NO_FATAL_FAILURE(learn(1, l, r));
+        const std::string shot = std::string(OEQ_TEST_OUTPUT_DIR) + "/editor_match_" + e.key + ".png";
+        EXPECT_TRUE(oeqhost::grabPng(d, w, shot)) << shot;
+        EXPECT_EQ(config.prefsText().find("analyser"), std::string::npos) << "learning left the user's switch alone";
+
+        // What the editor learned, made here from the same input: the mean of the pair with one
+        // control set, the halves with two.
+        oeq::MatchRequest request;
+        request.edition = &e;
+        for (int id = 0; id < e.paramCount; ++id) request.values[id] = value(id);
+        for (int which = 0; which < 2; ++which) {
+            const std::vector<float>& a = which == 0 ? refL : l;
+            const std::vector<float>& b = which == 0 ? refR : r;
+            oeq::Spectrum first(48000, oeq::Spectrum::Mode::Average), second(48000, oeq::Spectrum::Mode::Average);
+            std::vector<float> x(FRAMES), y(FRAMES);
+            for (uint32_t i = 0; i < FRAMES; ++i) {
+                x[i] = e.sets == 1 || e.layout == oeq::Layout::MidSide ? 0.5f * (a[i] + b[i]) : a[i];
+                y[i] = e.layout == oeq::Layout::MidSide ? 0.5f * (a[i] - b[i]) : b[i];
+            }
+            first.push(x.data(), FRAMES);
+            second.push(y.data(), FRAMES);
+            (which == 0 ? request.reference : request.mix)[0] = oeq::bandLevels(first);
+            if (e.sets == 2) (which == 0 ? request.reference : request.mix)[1] = oeq::bandLevels(second);
+        }
+        const oeq::MatchResult want = oeq::matchTone(request);
+        double before[oeq::MAX_PARAMS];
+        std::copy(request.values, request.values + oeq::MAX_PARAMS, before);
+
+        hostEvents();
+        const int flushes = host->flushRequests.load();
+        const auto t0 = std::chrono::steady_clock::now();
+        clickStep(2);
+        bool applied = false;
+        for (int i = 0; i < 6000 && !applied; ++i) {
+            host->fireTimers(plugin);
+            applied = host->flushRequests.load() > flushes;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_TRUE(applied);
+        std::printf("[ MATCH    ] %s: the fit took %.2f s in the editor\n", e.key,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        std::vector<HostEvent> expected;
+        for (int id = 0; id < e.paramCount; ++id) {
+            EXPECT_EQ(value(id), want.values[id]) << "parameter " << id;
+            if (want.values[id] != before[id])
+                expected.insert(expected.end(),
+                                {{BEGIN, clap_id(id), 0}, {VAL, clap_id(id), want.values[id]}, {END, clap_id(id), 0}});
+        }
+        EXPECT_EQ(hostEvents(), expected);
+        EXPECT_EQ(value(oeq::P_OUTPUT), before[oeq::P_OUTPUT]);
+
+        // The fitted shape is the known one's, each set's, within a decibel (the level the
+        // match leaves alone taken off).
+        double known[oeq::MAX_PARAMS], fitted[oeq::MAX_PARAMS];
+        for (int id = 0; id < e.paramCount; ++id) known[id] = e.params[id].def, fitted[id] = value(id);
+        for (auto [id, v] : row.known) known[id] = v;
+        const std::vector<double> hz = oeq::Spectrum::sixthOctaveCentres(40, 12000);
+        for (int set = 0; set < e.sets; ++set) {
+            std::vector<double> a(hz.size()), b(hz.size());
+            oeq::responseAt(oeq::settingFromValues(known, set), hz.data(), int(hz.size()), a.data());
+            oeq::responseAt(oeq::settingFromValues(fitted, set), hz.data(), int(hz.size()), b.data());
+            double mean = 0, worst = 0;
+            for (size_t i = 0; i < hz.size(); ++i) mean += (b[i] - a[i]) / hz.size();
+            for (size_t i = 0; i < hz.size(); ++i) worst = std::fmax(worst, std::fabs(b[i] - a[i] - mean));
+            EXPECT_LT(worst, 1.0) << "set " << set;
+        }
+        gui->destroy(plugin);
+    }
 }
 
 TEST_F(Editor, ClosedInTheMiddleOfADrag) {

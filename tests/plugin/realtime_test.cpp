@@ -30,13 +30,15 @@ struct FixedOutput {
     clap_output_events_t list{this, push};
 };
 
-// With the analyser's feed on, the audio thread also writes every block into the rings.
-void processAllocatesNothing(bool feedAnalyser, const char* id) {
+// With the analyser's feed on, the audio thread also writes every block into the rings;
+// with `inputHalves` too (MATCH learning), a two-set edition's input halves.
+void processAllocatesNothing(bool feedAnalyser, const char* id, bool inputHalves = false) {
     oeqhost::Host host;
     LocalInstance inst(host.clap(), id);
     ASSERT_TRUE(inst.plugin->activate(inst.plugin, 48000, 1, 256));
     ASSERT_TRUE(inst.plugin->start_processing(inst.plugin));
     inst.rec->core.feedAnalyser.store(feedAnalyser);
+    inst.rec->core.askFeed(inputHalves);
 
     // Now and then a block far past the announced 256 frames, which the core works in
     // chunks of its buffers instead of growing them.
@@ -71,7 +73,8 @@ void processAllocatesNothing(bool feedAnalyser, const char* id) {
         inst.plugin->process(inst.plugin, &withSink);
         counting = false;
     }
-    EXPECT_EQ(allocations.load() - before, 0) << "analyser feed " << feedAnalyser << ", " << (id ? id : "stereo");
+    EXPECT_EQ(allocations.load() - before, 0) << "analyser feed " << feedAnalyser << ", input halves " << inputHalves
+                                              << ", " << (id ? id : "stereo");
     EXPECT_EQ(sink.pushed, 3 * 80);
     if (feedAnalyser) {
         // The rings did fill: the feed really ran.
@@ -89,6 +92,7 @@ TEST(Realtime, TwoSetEditionsAllocateNothing) {
     for (const char* id : {"net.velmora.ostrel-eq.ms", "net.velmora.ostrel-eq.lr"}) {
         processAllocatesNothing(false, id);
         processAllocatesNothing(true, id);
+        processAllocatesNothing(true, id, true);
     }
 }
 

@@ -79,6 +79,8 @@ double freqPosition(int k, double f) {
 
 // One control set's fit: the bands that count, the target there, and the controls it moves.
 struct SetFit {
+    const std::atomic<bool>* cancel = nullptr;
+    nlopt_opt running = nullptr;  // the search under way, which a cancel stops
     std::vector<double> hz, target, weight, response;
     double weightSum = 0.0;
     Setting base;  // the fixed part: kept values, the two selectors and the range
@@ -101,8 +103,11 @@ double misfit(const SetFit& f, const Setting& s, std::vector<double>& response) 
     return e / f.weightSum + GAIN_COST * cost;
 }
 
+bool cancelled(const SetFit& f) { return f.cancel && f.cancel->load(std::memory_order_relaxed); }
+
 double objective(unsigned n, const double* x, double*, void* data) {
     SetFit& f = *static_cast<SetFit*>(data);
+    if (cancelled(f) && f.running) nlopt_force_stop(f.running);
     Setting s = f.base;
     for (unsigned i = 0; i < n; ++i) *slot(s, f.free[i]) = x[i];
     return misfit(f, s, f.response);
@@ -125,7 +130,9 @@ double refine(SetFit& f, Setting& s) {
     nlopt_set_ftol_abs(o, 1e-10);
     nlopt_set_maxeval(o, 3000);
     double value = 0.0;
+    f.running = o;
     const nlopt_result r = nlopt_optimize(o, x.data(), &value);
+    f.running = nullptr;
     nlopt_destroy(o);
     if (r < 0) value = objective(static_cast<unsigned>(f.nFree), x.data(), nullptr, &f);  // the point it reached
     for (int i = 0; i < f.nFree; ++i) *slot(s, f.free[i]) = x[i];
@@ -241,6 +248,7 @@ MatchResult matchTone(const MatchRequest& req) {
         const std::vector<double> ds = smoothed(d, w);
 
         SetFit f;
+        f.cancel = req.cancel;
         for (size_t b = 0; b < n; ++b) {
             if (hz[b] < FIT_LO || hz[b] > FIT_HI || w[b] <= 0.0) continue;
             f.hz.push_back(hz[b]);
@@ -292,6 +300,11 @@ MatchResult matchTone(const MatchRequest& req) {
                 f.base = start;
                 const Setting starts[2] = {start, aimedStart(f, start, isFree)};
                 for (Setting s : starts) {
+                    if (cancelled(f)) {
+                        out.cancelled = true;
+                        std::copy(req.values, req.values + MAX_PARAMS, out.values);
+                        return out;
+                    }
                     const double cost = refine(f, s);
                     if (cost < bestCost) {
                         bestCost = cost;

@@ -4,6 +4,7 @@
 // edition (mid and side, left and right) is matched on its own half of the signal.
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include "core/editions.h"
@@ -30,9 +31,13 @@ struct MatchRequest {
     // the output level and Listen, which the match never moves.
     double values[MAX_PARAMS] = {};
     bool keep[MAX_PARAMS] = {};
+    // Set from another thread to end a fit early (an editor closing): the result then says
+    // `cancelled` and holds the starting values.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 struct MatchResult {
+    bool cancelled = false;
     double values[MAX_PARAMS] = {};
     // The reference's broadband level above the mix's (100 Hz to 10 kHz): level is not tone,
     // so the match leaves it to the user.

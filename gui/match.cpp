@@ -32,7 +32,10 @@ float peakOf(const float* x, size_t n) {
 
 Match::Match() : silent_(Analyser::POINTS, Analyser::FLOOR_DB) {}
 
-Match::~Match() { join(); }
+Match::~Match() {
+    cancel_.store(true);
+    join();
+}
 
 void Match::join() {
     if (worker_.joinable()) worker_.join();
@@ -76,6 +79,7 @@ bool Match::press(int step, const oeq::Edition& edition, const double* values) {
         oeq::MatchRequest request;
         request.edition = &edition;
         request.amount = 1.0;
+        request.cancel = &cancel_;
         std::copy(values, values + edition.paramCount, request.values);
         for (int h = 0; h < edition.sets; ++h) {
             // A half the learn steps never had (an edition changed under them) is silence.

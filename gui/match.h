@@ -113,6 +113,7 @@ private:
     // The fit: the worker writes result_ and then done_; the editor reads them after done_.
     std::thread worker_;
     std::atomic<bool> done_{false};
+    std::atomic<bool> cancel_{false};  // an editor going away does not wait for a whole fit
     bool failed_ = false;
     oeq::MatchResult result_;
     double workerSeconds_ = 0.0;

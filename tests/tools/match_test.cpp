@@ -137,9 +137,13 @@ TEST_F(Match, RecoversOurOwnSettings) {
         ok({"render", path("pink.wav"), path("out.wav"), "--align", "--edition", r.edition, "--state", path("state.txt")});
         const bool lr = std::string(r.edition) == "lr";
         const Halves want = thirdOctaves(path("ref.wav"), lr), got = thirdOctaves(path("out.wav"), lr);
-        EXPECT_LE(toneError(got.first, want.first), 0.5);
+        const double first = toneError(got.first, want.first), second = toneError(got.second, want.second);
+        // The figures, for whoever reads the test's XML report.
+        RecordProperty(std::string(r.edition) + "_" + std::to_string(&r - rows) + "_worst_third_octave_db",
+                       std::to_string(std::string(r.edition) == "stereo" ? first : std::fmax(first, second)));
+        EXPECT_LE(first, 0.5);
         if (std::string(r.edition) != "stereo") {
-            EXPECT_LE(toneError(got.second, want.second), 0.5);
+            EXPECT_LE(second, 0.5);
         }
     }
 }
@@ -155,6 +159,8 @@ TEST_F(Match, ComesCloseToAnotherEqualizer) {
     const Result r = ok({"match", path("sox.wav"), path("pink.wav")});
     const auto fit = fitLine(r.out);
     ASSERT_EQ(fit.size(), 1u) << r.out;
+    RecordProperty("rms_before_db", std::to_string(fit[0].first));
+    RecordProperty("rms_after_db", std::to_string(fit[0].second));
     EXPECT_GT(fit[0].first, 1.0);
     EXPECT_LE(fit[0].second, fit[0].first / 3) << r.out;
 }

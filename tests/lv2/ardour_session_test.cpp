@@ -20,7 +20,7 @@
 #include "core/presets.h"
 #include "lv2/ports.h"
 #include "lv2/user_presets.h"
-#include "tests/lv2/wav_files.h"
+#include "tests/support/sound_files.h"
 #include "tests/tools/cli_run.h"
 
 namespace {

@@ -17,16 +17,11 @@
 #include "lv2/feed.h"
 #include "lv2/ports.h"
 #include "lv2/ui_editor.h"
+#include "tests/lv2/urid_map.h"
 
 namespace {
 
-struct Urids {
-    std::map<std::string, LV2_URID> ids;
-    static LV2_URID map(LV2_URID_Map_Handle h, const char* uri) {
-        auto& ids = static_cast<Urids*>(h)->ids;
-        return ids.emplace(uri, static_cast<LV2_URID>(ids.size() + 1)).first->second;
-    }
-};
+using oeqtest::Urids;
 
 int writes = 0;
 void countWrite(LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) { ++writes; }

@@ -13,16 +13,11 @@
 #include <vector>
 
 #include "lv2/ui_features.h"
+#include "tests/lv2/urid_map.h"
 
 namespace {
 
-struct Urids {
-    std::map<std::string, LV2_URID> ids;
-    static LV2_URID map(LV2_URID_Map_Handle h, const char* uri) {
-        auto& ids = static_cast<Urids*>(h)->ids;
-        return ids.emplace(uri, static_cast<LV2_URID>(ids.size() + 1)).first->second;
-    }
-};
+using oeqtest::Urids;
 
 int ignoreResize(LV2UI_Feature_Handle, int, int) { return 0; }
 

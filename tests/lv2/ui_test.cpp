@@ -25,6 +25,7 @@
 #include "gui/prefs.h"
 #include "host/x11.h"
 #include "lv2/ports.h"
+#include "tests/lv2/urid_map.h"
 #include "tests/support/pixels.h"
 #include "tests/support/private_config.h"
 #include "tests/support/xserver.h"
@@ -79,15 +80,7 @@ struct FakeHost {
     }
 };
 
-// The host's URID map: every URI its own number, from 1.
-struct Urids {
-    std::map<std::string, LV2_URID> ids;
-    static LV2_URID map(LV2_URID_Map_Handle h, const char* uri) {
-        auto& ids = static_cast<Urids*>(h)->ids;
-        return ids.emplace(uri, static_cast<LV2_URID>(ids.size() + 1)).first->second;
-    }
-    LV2_URID operator()(const char* uri) { return map(this, uri); }
-};
+using oeqtest::Urids;
 
 class LV2Ui : public testing::Test {
 protected:

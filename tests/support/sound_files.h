@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,20 @@ inline void writeWav(const std::string& path, int rate, int channels, const std:
     const sf_count_t frames = static_cast<sf_count_t>(samples.size() / channels);
     EXPECT_EQ(sf_writef_float(f, samples.data(), frames), frames);
     sf_close(f);
+}
+
+// Uniform noise at ±0.3, interleaved, the same for the same seed.
+inline std::vector<float> noise(int channels, int frames, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> d(-0.3f, 0.3f);
+    std::vector<float> x(static_cast<size_t>(frames) * channels);
+    for (float& v : x) v = d(rng);
+    return x;
+}
+
+// Float WAV of noise at ±0.3, the same for the same seed.
+inline void writeNoise(const std::string& path, int rate, int channels, int frames, unsigned seed) {
+    writeWav(path, rate, channels, noise(channels, frames, seed));
 }
 
 // Every frame of a sound file, interleaved; empty when it cannot be read.

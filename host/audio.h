@@ -1,7 +1,7 @@
 #pragma once
 // Audio buffers as a host hands them to process: per-channel storage behind a clap_audio_buffer_t.
 
-#include "plugin/clap.h"
+#include "clap/clap.h"
 
 #include <cstddef>
 #include <cstdint>

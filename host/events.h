@@ -1,7 +1,7 @@
 #pragma once
 // Host-owned event lists for process and params.flush.
 
-#include "plugin/clap.h"
+#include "clap/clap.h"
 
 #include <cstddef>
 #include <cstdint>

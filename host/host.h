@@ -1,7 +1,7 @@
 #pragma once
 // The host side of the ABI: a clap_host_t whose callbacks record what the plug-in asked for.
 
-#include "plugin/clap.h"
+#include "clap/clap.h"
 
 #include <atomic>
 #include <cstdint>

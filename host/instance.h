@@ -1,7 +1,7 @@
 #pragma once
 // One plug-in instance, driven only through its CLAP tables.
 
-#include "plugin/clap.h"
+#include "clap/clap.h"
 
 #include <cstdint>
 #include <optional>

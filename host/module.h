@@ -1,7 +1,7 @@
 #pragma once
 // One loaded .clap file: the dlopen handle and its initialised entry.
 
-#include "plugin/clap.h"
+#include "clap/clap.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,7 +3,7 @@
 // location its providers declare (a folder's files with a declared extension, or the plug-in
 // itself) and collects what they report; and the preset-load call that loads one.
 
-#include "plugin/clap.h"
+#include "clap/clap.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // One call of plugin->process with host-owned buffers and event lists.
 
-#include "plugin/clap.h"
+#include "clap/clap.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // Host-owned byte streams for state save and load. Both can be made to move only a few bytes
 // per call or to fail, because a plug-in has to loop over partial reads and writes.
 
-#include "plugin/clap.h"
+#include "clap/clap.h"
 
 #include <cstddef>
 #include <cstdint>

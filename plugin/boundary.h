@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "plugin/clap.h"
+#include "clap/clap.h"
 #include "plugin/plugin.h"
 
 inline Plugin* self(const clap_plugin_t* plugin) {

@@ -2,7 +2,7 @@
 // plug-in's destroy. The window itself is platform/window.h, common to both formats.
 #pragma once
 
-#include "plugin/clap.h"
+#include "clap/clap.h"
 
 struct Plugin;
 namespace oeqgui {

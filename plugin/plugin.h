@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/processor.h"
-#include "plugin/clap.h"
+#include "clap/clap.h"
 
 namespace oeqgui {
 class Gui;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "plugin/clap.h"
+#include "clap/clap.h"
 #include "tests/plugin/internal.h"
 
 #define FUZZ_CHECK(cond)                                                                   \

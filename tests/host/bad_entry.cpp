@@ -1,5 +1,5 @@
 // A library that looks like a plug-in but fails one of the loader's checks (chosen by define).
-#include "plugin/clap.h"
+#include "clap/clap.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
  * header run at compile time; here the constants a C host would use. */
 #include <string.h>
 
-#include "plugin/clap.h"
+#include "clap/clap.h"
 
 int main(void) {
     clap_window_t w;

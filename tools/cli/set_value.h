@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host/instance.h"
-#include "plugin/clap.h"
+#include "clap/clap.h"
 
 namespace oeqcli {
 

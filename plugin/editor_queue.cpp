@@ -9,9 +9,9 @@ namespace {
 class QueueLink final : public oeqgui::EditLink {
 public:
     explicit QueueLink(Plugin& p) : p_(p) {}
-    void beginEdit(int id) override { p_.guiEvents.push_back({id, 0.0, GUI_BEGIN}); }
-    void adjustEdit(int id, double value) override { p_.guiEvents.push_back({id, value, GUI_VALUE}); }
-    void endEdit(int id) override { p_.guiEvents.push_back({id, 0.0, GUI_END}); }
+    void beginEdit(int id) override { p_.guiEvents.push({id, 0.0, GUI_BEGIN}); }
+    void adjustEdit(int id, double value) override { p_.guiEvents.push({id, value, GUI_VALUE}); }
+    void endEdit(int id) override { p_.guiEvents.push({id, 0.0, GUI_END}); }
 
 private:
     Plugin& p_;

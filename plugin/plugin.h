@@ -4,10 +4,10 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <string>
 
+#include "core/edit_queue.h"
 #include "core/processor.h"
 #include "clap/clap.h"
 
@@ -20,11 +20,7 @@ struct Plugin {
     explicit Plugin(const oeq::Edition& edition) : core(edition) {}
 
     // One editor action waiting for the host.
-    struct GuiEv {
-        int32_t id;
-        double value;  // 0 in gesture records
-        int32_t kind;  // GUI_VALUE, GUI_BEGIN or GUI_END
-    };
+    using GuiEv = oeq::EditRecord;
 
     std::atomic<int32_t> inChannels{2};
     std::atomic<int32_t> outChannels{2};
@@ -36,9 +32,11 @@ struct Plugin {
     oeqgui::Gui* gui = nullptr;
     _XDisplay* display = nullptr;
     clap_id timerId = CLAP_INVALID_ID;
-    std::mutex evLock;                    // guards guiEvents and gestureParam
+    // The editor's writers hold evLock while they decide and queue an edit; the host's
+    // drain never takes it (guiEvents is made for a reader that never waits).
+    std::mutex evLock;                    // guards gestureParam and the writing end of guiEvents
     std::recursive_mutex guiLock;         // guards the editor objects
-    std::deque<GuiEv> guiEvents;
+    oeq::EditQueue guiEvents;
     int32_t gestureParam = -1;
     double width = 1400.0;
     double height = 0.0;
@@ -52,4 +50,4 @@ struct Plugin {
     bool learnReady = false;
 };
 
-enum GuiEvKind : int32_t { GUI_VALUE = 0, GUI_BEGIN = 1, GUI_END = 2 };
+enum GuiEvKind : int32_t { GUI_VALUE = oeq::EDIT_VALUE, GUI_BEGIN = oeq::EDIT_BEGIN, GUI_END = oeq::EDIT_END };

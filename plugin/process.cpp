@@ -44,23 +44,23 @@ void applyParamEvents(Plugin& p, const clap_input_events_t* in) {
 }
 
 void drainGuiEvents(Plugin& p, const clap_output_events_t* out) {
-    std::lock_guard<std::mutex> lock(p.evLock);
     if (!out || !out->try_push) {
-        p.guiEvents.clear();
+        p.guiEvents.discard();
         return;
     }
-    while (!p.guiEvents.empty()) {
-        const Plugin::GuiEv e = p.guiEvents.front();
-        p.guiEvents.pop_front();
-        // A refused event is lost; the host owns what it accepts.
-        if (e.kind == GUI_VALUE) {
-            const clap_event_param_value_t ev = valueEvent(e);
-            out->try_push(out, &ev.header);
-        } else {
-            const clap_event_param_gesture_t ev = gestureEvent(e);
-            out->try_push(out, &ev.header);
-        }
-    }
+    p.guiEvents.drain(
+        [](void* ctx, const Plugin::GuiEv& e) {
+            const auto* list = static_cast<const clap_output_events_t*>(ctx);
+            // A refused event is lost; the host owns what it accepts.
+            if (e.kind == GUI_VALUE) {
+                const clap_event_param_value_t ev = valueEvent(e);
+                list->try_push(list, &ev.header);
+            } else {
+                const clap_event_param_gesture_t ev = gestureEvent(e);
+                list->try_push(list, &ev.header);
+            }
+        },
+        const_cast<clap_output_events_t*>(out));
 }
 
 void zeroOut(const clap_process_t* process) {

@@ -17,17 +17,16 @@
 #include <new>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lv2/feed.h"
 #include "lv2/inline_display.h"
 #include "lv2/ports.h"
-#include "tests/support/count_allocations.h"
+#include "tests/support/realtime_counters.h"
 
 extern "C" const LV2_Descriptor* lv2_descriptor(uint32_t index);
 
-using oeqtest::allocations;
-using oeqtest::counting;
 
 namespace {
 
@@ -176,17 +175,21 @@ TEST(Lv2Dsp, RunAllocatesNothing) {
             for (uint32_t c = 0; c < rig.channels; ++c)
                 for (float& x : rig.in[c]) x = noise(rng);
             rig.d->run(rig.h, 256);
-            allocations = 0;
-            counting = true;
-            const int params = rig.edition.paramCount;
-            for (int k = 0; k < 2000; ++k) {
-                // Every band of every set moving, the switches (Listen too) flipping, and runs
-                // of every length up to past the chunk the boundary cuts them into.
-                rig.control[k % params] = static_cast<float>(rig.edition.params[k % params].min + (k % 7) * 0.9);
-                rig.runWithPorts(k % 50 == 0 ? LONGEST : static_cast<uint32_t>(rng() % 700));
-            }
-            counting = false;
-            EXPECT_EQ(allocations.load(), 0);
+            const oeqtest::RealtimeCounts before = oeqtest::realtimeCounts();
+            // The host's audio thread: nothing but run() and the host's own port writes.
+            std::thread audio([&] {
+                oeqtest::trapSyscalls();
+                oeqtest::Counting counting;
+                const int params = rig.edition.paramCount;
+                for (int k = 0; k < 2000; ++k) {
+                    // Every band of every set moving, the switches (Listen too) flipping, and runs
+                    // of every length up to past the chunk the boundary cuts them into.
+                    rig.control[k % params] = static_cast<float>(rig.edition.params[k % params].min + (k % 7) * 0.9);
+                    rig.runWithPorts(k % 50 == 0 ? LONGEST : static_cast<uint32_t>(rng() % 700));
+                }
+            });
+            audio.join();
+            EXPECT_EQ(oeqtest::realtimeCounts(), before);
             EXPECT_GT(draws.requests, 0);
         }
     }

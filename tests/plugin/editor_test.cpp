@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <random>
 #include <memory>
 #include <string>
 #include <thread>
@@ -24,9 +26,11 @@
 #include "host/process.h"
 #include "host/x11.h"
 #include "tests/dsp/pink_noise.h"
+#include "tests/support/fixed_events.h"
 #include "tests/support/pixels.h"
 #include "tests/support/plugin_module.h"
 #include "tests/support/private_config.h"
+#include "tests/support/realtime_counters.h"
 #include "tests/support/xserver.h"
 
 namespace {
@@ -570,6 +574,96 @@ TEST_F(Editor, MatchLearnsTheInputAndAppliesTheFit) {
         }
         gui->destroy(plugin);
     }
+}
+
+// Knobs dragged in the open editor while the host plays, as a mastering session goes: the
+// host's audio thread, counted from outside the plug-in file, allocates, frees, locks and
+// calls the kernel for none of it, and the drags reach the host paired, in order, ending at
+// the values the plug-in holds.
+TEST_F(Editor, DragsWhileTheHostPlays) {
+    const Window w = open();
+    Display* d = parent.display();
+    hostEvents();
+    ASSERT_TRUE(plugin->activate(plugin, 48000, 32, 256));
+
+    std::atomic<bool> stop{false};
+    std::vector<oeqhost::OutputEvents::Rec> seen;
+    oeqtest::RealtimeCounts counted;
+    long blocks = 0;
+    std::thread audio([&] {
+        oeqhost::Host::AudioThreadScope scope(*host);
+        plugin->start_processing(plugin);
+        oeqhost::AudioBuffer in(2, 256), out(2, 256);
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<float> noise(-0.3f, 0.3f);
+        oeqtest::FixedEvents events(1 << 14);
+        void* volatile warm = std::malloc(1);
+        std::free(warm);
+        oeqtest::trapSyscalls();
+        while (!stop.load()) {
+            for (uint32_t c = 0; c < 2; ++c)
+                for (uint32_t i = 0; i < 256; ++i) in.f32(c)[i] = noise(rng);
+            clap_process_t p = oeqhost::makeProcess(&in, &out, 256, nullptr, nullptr);
+            p.out_events = events.list();
+            const oeqtest::RealtimeCounts before = oeqtest::realtimeCounts();
+            {
+                oeqtest::Counting counting;
+                plugin->process(plugin, &p);
+            }
+            const oeqtest::RealtimeCounts after = oeqtest::realtimeCounts();
+            counted.allocations += after.allocations - before.allocations;
+            counted.frees += after.frees - before.frees;
+            counted.locks += after.locks - before.locks;
+            counted.syscalls += after.syscalls - before.syscalls;
+            events.takeInto(seen);
+            ++blocks;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        plugin->stop_processing(plugin);
+    });
+    // Eight drags up and down over MID 1 GAIN, MID 2 Q and the output knob.
+    const int knobs[][2] = {{px(452), px(140)}, {px(912), px(140)}, {sx(1130), sy(72)}};
+    for (int drag = 0; drag < 8; ++drag) {
+        const int x = knobs[drag % 3][0], y = knobs[drag % 3][1];
+        oeqhost::pointerTo(d, w, x, y);
+        oeqhost::buttonPress(d, 1);
+        ticks(2);
+        for (int dy = 6; dy <= 60; dy += 6) {
+            oeqhost::pointerTo(d, w, x, y + (drag % 2 ? dy : -dy));
+            ticks(1);
+        }
+        oeqhost::buttonRelease(d, 1);
+        ticks(2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(450));  // never a double click
+    }
+    ticks(3);
+    stop.store(true);
+    audio.join();
+    plugin->deactivate(plugin);
+    EXPECT_GT(blocks, 100);
+    EXPECT_EQ(counted, oeqtest::RealtimeCounts{}) << "on the audio thread, over " << blocks << " blocks";
+
+    for (const auto& e : hostEvents()) seen.push_back({0, static_cast<uint16_t>(e.type), 0, e.param, e.value});
+    std::map<clap_id, bool> open;
+    std::map<clap_id, double> last;
+    int gestures = 0;
+    for (const auto& r : seen) {
+        if (r.type == BEGIN) {
+            EXPECT_FALSE(open[r.param]) << "second begin for " << r.param;
+            open[r.param] = true;
+            ++gestures;
+        } else if (r.type == END) {
+            EXPECT_TRUE(open[r.param]) << "end without begin for " << r.param;
+            open[r.param] = false;
+        } else {
+            EXPECT_TRUE(open[r.param]) << "value outside a gesture for " << r.param;
+            last[r.param] = r.value;
+        }
+    }
+    EXPECT_EQ(gestures, 8);
+    for (const auto& o : open) EXPECT_FALSE(o.second) << "gesture of " << o.first << " never ended";
+    EXPECT_EQ(last.size(), 3u);
+    for (const auto& [id, v] : last) EXPECT_EQ(v, value(id)) << "parameter " << id;
 }
 
 TEST_F(Editor, ClosedInTheMiddleOfADrag) {

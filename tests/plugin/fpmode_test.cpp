@@ -31,7 +31,7 @@ TEST(FloatingPointMode, SetForTheCallAndRestored) {
         _mm_setcsr(hostMode);
         {
             std::lock_guard<std::mutex> lock(inst.rec->evLock);
-            inst.rec->guiEvents.push_back({0, 1.0, GUI_VALUE});
+            inst.rec->guiEvents.push({0, 1.0, GUI_VALUE});
         }
         CsrProbe probe;
         clap_process_t p = oeqhost::makeProcess(&in, &out, 64, nullptr, nullptr);

@@ -17,10 +17,9 @@ struct Rec {
 std::ostream& operator<<(std::ostream& os, const Rec& r) { return os << "{" << r.id << "," << r.kind << "," << r.value << "}"; }
 
 std::vector<Rec> take(Plugin& p) {
-    std::lock_guard<std::mutex> lock(p.evLock);
     std::vector<Rec> out;
-    for (const auto& e : p.guiEvents) out.push_back({e.id, e.kind, e.value});
-    p.guiEvents.clear();
+    p.guiEvents.drain([](void* ctx, const Plugin::GuiEv& e) { static_cast<std::vector<Rec>*>(ctx)->push_back({e.id, e.kind, e.value}); },
+                      &out);
     return out;
 }
 

@@ -18,7 +18,7 @@ class Queue : public testing::Test {
 protected:
     void queue(std::initializer_list<Plugin::GuiEv> recs) {
         std::lock_guard<std::mutex> lock(inst.rec->evLock);
-        for (const auto& r : recs) inst.rec->guiEvents.push_back(r);
+        for (const auto& r : recs) inst.rec->guiEvents.push(r);
     }
     oeqhost::Host host;
     LocalInstance inst{host.clap()};

@@ -1,10 +1,13 @@
-// The audio thread allocates nothing in steady state: every heap allocation in the
-// process is counted while process calls run.
+// The audio thread allocates, frees, locks and calls the kernel for nothing in steady state:
+// all four are counted on a thread of its own while its process calls run.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <thread>
+#include <unistd.h>
+#include <sys/syscall.h>
 #include <vector>
 
 #include "host/audio.h"
@@ -12,10 +15,7 @@
 #include "host/host.h"
 #include "host/process.h"
 #include "internal.h"
-#include "tests/support/count_allocations.h"
-
-using oeqtest::allocations;
-using oeqtest::counting;
+#include "tests/support/realtime_counters.h"
 
 namespace {
 
@@ -56,25 +56,27 @@ void processAllocatesNothing(bool feedAnalyser, const char* id, bool inputHalves
         events.back()->paramValue(30, i % 3);
     }
     FixedOutput sink;
-    const long before = allocations.load();
-    for (int call = 0; call < 4000; ++call) {
-        // The editor's producer runs on the main thread and may allocate; only the
-        // process call is counted.
-        if (call % 50 == 0) {
-            std::lock_guard<std::mutex> lock(inst.rec->evLock);
-            inst.rec->guiEvents.push_back({4, 1.0, GUI_BEGIN});
-            inst.rec->guiEvents.push_back({4, 2.0, GUI_VALUE});
-            inst.rec->guiEvents.push_back({4, 0.0, GUI_END});
+    const oeqtest::RealtimeCounts before = oeqtest::realtimeCounts();
+    std::thread audio([&] {
+        oeqtest::trapSyscalls();
+        for (int call = 0; call < 4000; ++call) {
+            // The editor's writer may allocate; only the process call is counted.
+            if (call % 50 == 0) {
+                std::lock_guard<std::mutex> lock(inst.rec->evLock);
+                inst.rec->guiEvents.push({4, 1.0, GUI_BEGIN});
+                inst.rec->guiEvents.push({4, 2.0, GUI_VALUE});
+                inst.rec->guiEvents.push({4, 0.0, GUI_END});
+            }
+            const clap_process_t p = oeqhost::makeProcess(&in, &out, call % 97 == 0 ? LONG_BLOCK : 1 + call % 256, events[call % 64].get(), nullptr);
+            clap_process_t withSink = p;
+            withSink.out_events = &sink.list;
+            oeqtest::Counting counting;
+            inst.plugin->process(inst.plugin, &withSink);
         }
-        const clap_process_t p = oeqhost::makeProcess(&in, &out, call % 97 == 0 ? LONG_BLOCK : 1 + call % 256, events[call % 64].get(), nullptr);
-        clap_process_t withSink = p;
-        withSink.out_events = &sink.list;
-        counting = true;
-        inst.plugin->process(inst.plugin, &withSink);
-        counting = false;
-    }
-    EXPECT_EQ(allocations.load() - before, 0) << "analyser feed " << feedAnalyser << ", input halves " << inputHalves
-                                              << ", " << (id ? id : "stereo");
+    });
+    audio.join();
+    EXPECT_EQ(oeqtest::realtimeCounts(), before) << "analyser feed " << feedAnalyser << ", input halves " << inputHalves
+                                                 << ", " << (id ? id : "stereo");
     EXPECT_EQ(sink.pushed, 3 * 80);
     if (feedAnalyser) {
         // The rings did fill: the feed really ran.
@@ -82,6 +84,42 @@ void processAllocatesNothing(bool feedAnalyser, const char* id, bool inputHalves
         EXPECT_GT(inst.rec->core.feed->read(in.data(), out.data(), out.size()), 0u);
     }
     inst.plugin->stop_processing(inst.plugin);
+}
+
+// The counters themselves: each sees what it counts, on a counting thread only, and a
+// trapped thread's system calls still do what they did.
+TEST(Realtime, TheCountersSeeWhatTheyCount) {
+    std::thread t([] {
+        const bool trapped = oeqtest::trapSyscalls();
+        // A thread's first allocation sets up its arena, with system calls of its own.
+        void* volatile warm = std::malloc(1);
+        std::free(warm);
+        const oeqtest::RealtimeCounts before = oeqtest::realtimeCounts();
+        long pid = 0;
+        {
+            oeqtest::Counting counting;
+            int* volatile p = new int(1);
+            delete p;
+            std::mutex m;
+            m.lock();
+            m.unlock();
+            pid = syscall(SYS_getpid);
+            void* volatile c = std::malloc(3);
+            std::free(c);
+        }
+        int* volatile q = new int(2);  // not counting
+        delete q;
+        usleep(100);
+        const oeqtest::RealtimeCounts after = oeqtest::realtimeCounts();
+        const long libc = oeqtest::countsLibcAllocations() ? 1 : 0;
+        EXPECT_EQ(after.allocations - before.allocations, 1 + libc);
+        EXPECT_EQ(after.frees - before.frees, 1 + libc);
+        EXPECT_EQ(after.locks - before.locks, oeqtest::countsLocks() ? 1 : 0);
+        EXPECT_EQ(after.syscalls - before.syscalls, trapped ? 1 : 0);
+        EXPECT_EQ(pid, getpid());
+        EXPECT_EQ(trapped, oeqtest::countsLocks()) << "system calls are trapped wherever locks are counted";
+    });
+    t.join();
 }
 
 TEST(Realtime, ProcessAllocatesNothingWithAutomationAndEditorTraffic) { processAllocatesNothing(false, nullptr); }

@@ -1,6 +1,7 @@
 // The two threads a host runs the plug-in on, at the same time: an audio thread that
 // processes without pause, and the main thread with the editor's edits, parameter
-// flushes and state loads and saves. Meant to run under ThreadSanitizer as well.
+// flushes and state loads and saves. Meant to run under ThreadSanitizer as well. The audio
+// thread's process calls are counted: no allocation, free, blocking lock or system call.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -20,6 +21,8 @@
 #include "host/streams.h"
 #include "plugin/editor_queue.h"
 #include "tests/plugin/internal.h"
+#include "tests/support/fixed_events.h"
+#include "tests/support/realtime_counters.h"
 
 namespace {
 
@@ -28,7 +31,7 @@ constexpr uint32_t MAX_BLOCK = 256;
 
 // A host's audio thread: process calls back to back with noise in and the output events
 // collected, until stopped. `hostLock` is the host's own serialisation of process and
-// flush, which CLAP never runs at the same time.
+// flush, which CLAP never runs at the same time. Only the process calls are counted.
 class AudioThread {
 public:
     AudioThread(oeqhost::Host& host, const clap_plugin_t* plugin, std::mutex& hostLock,
@@ -47,6 +50,8 @@ public:
     }
     long blocks() const { return blocks_.load(); }
     bool allFinite() const { return finite_.load(); }
+    // What the process calls did that an audio thread must not.
+    oeqtest::RealtimeCounts counted() const { return counted_; }
 
 private:
     void run() {
@@ -55,17 +60,30 @@ private:
         std::mt19937 rng(7);
         std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
         oeqhost::AudioBuffer in(2, MAX_BLOCK), out(2, MAX_BLOCK);
-        oeqhost::OutputEvents events;
+        oeqtest::FixedEvents events(1 << 16);
+        // A thread's first allocation sets up its arena, with system calls of its own.
+        void* volatile warm = std::malloc(1);
+        std::free(warm);
+        oeqtest::trapSyscalls();
         while (!stop_.load()) {
             const uint32_t n = 32 + rng() % (MAX_BLOCK - 31);
             for (uint32_t c = 0; c < 2; ++c)
                 for (uint32_t i = 0; i < n; ++i) in.f32(c)[i] = noise(rng);
             {
                 std::lock_guard<std::mutex> lock(hostLock_);
-                events.clear();
-                oeqhost::process(plugin_, &in, &out, n, nullptr, &events);
-                const auto recs = events.records();
-                seen_.insert(seen_.end(), recs.begin(), recs.end());
+                clap_process_t p = oeqhost::makeProcess(&in, &out, n, nullptr, nullptr);
+                p.out_events = events.list();
+                const oeqtest::RealtimeCounts before = oeqtest::realtimeCounts();
+                {
+                    oeqtest::Counting counting;
+                    plugin_->process(plugin_, &p);
+                }
+                const oeqtest::RealtimeCounts after = oeqtest::realtimeCounts();
+                counted_.allocations += after.allocations - before.allocations;
+                counted_.frees += after.frees - before.frees;
+                counted_.locks += after.locks - before.locks;
+                counted_.syscalls += after.syscalls - before.syscalls;
+                events.takeInto(seen_);
             }
             for (uint32_t c = 0; c < 2; ++c)
                 for (uint32_t i = 0; i < n; ++i)
@@ -82,12 +100,15 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<long> blocks_{0};
     std::atomic<bool> finite_{true};
+    oeqtest::RealtimeCounts counted_;  // read after stop()
     std::thread thread_;
 };
 
 // The editor's edits from the main thread while the audio thread drains them into its
-// output events: the host must see every gesture closed, each parameter's values in the
-// order they were made, and the store must end at the last edit.
+// output events: the audio thread never allocates, frees, locks or calls the kernel for it;
+// the host sees every gesture closed and each parameter's values in the order they were made
+// (all of them while the queue keeps up; while the host stalls and the queue is full, the
+// newer ones), and the store ends at the last edit, which is also the last value the host got.
 TEST(Threading, EditorEditsWhileProcessing) {
     oeqhost::Host host;
     LocalInstance inst(host.clap());
@@ -98,18 +119,18 @@ TEST(Threading, EditorEditsWhileProcessing) {
     std::mutex hostLock;
     std::vector<oeqhost::OutputEvents::Rec> seen;
     std::map<clap_id, std::vector<double>> made;  // per parameter, the values edits changed it to
+    oeqtest::RealtimeCounts counted;
     {
         AudioThread audio(host, inst.plugin, hostLock, seen);
         std::mt19937 rng(11);
-        // Enough edits, and enough blocks that many of them fell between edits.
-        for (int i = 0; i < 6000 || audio.blocks() < 1000; ++i) {
+        auto edit = [&](bool mayFlush) {
             const int id = static_cast<int>(rng() % oeq::PARAM_COUNT);
             const int what = static_cast<int>(rng() % 10);
             if (what == 0) {
                 editorGesture(p, id, true);
             } else if (what == 1) {
                 editorGesture(p, id, false);
-            } else if (what == 2) {
+            } else if (what == 2 && mayFlush) {
                 // The host flushes between blocks, never during one.
                 std::lock_guard<std::mutex> lock(hostLock);
                 oeqhost::InputEvents in;
@@ -125,12 +146,23 @@ TEST(Threading, EditorEditsWhileProcessing) {
                 if (stored != p.core.values[id].load()) made[static_cast<clap_id>(id)].push_back(stored);
                 editorSetParam(p, id, v);
             }
+        };
+        // Enough edits, and enough blocks that many of them fell between edits.
+        for (int i = 0; i < 6000 || audio.blocks() < 1000; ++i) {
+            edit(true);
             if (i % 64 == 0) std::this_thread::yield();
+            if (i == 2000 || i == 4000) {
+                // A host that stalls for a while: the edits meanwhile overflow the queue.
+                std::lock_guard<std::mutex> stall(hostLock);
+                for (int k = 0; k < 3000; ++k) edit(false);
+            }
         }
         editorEndOpenGesture(p);
         audio.stop();
         EXPECT_TRUE(audio.allFinite());
+        counted = audio.counted();
     }
+    EXPECT_EQ(counted, oeqtest::RealtimeCounts{}) << "on the audio thread";
     // The final drain, as a host flushes after the last request.
     oeqhost::InputEvents in;
     oeqhost::OutputEvents out;
@@ -156,8 +188,21 @@ TEST(Threading, EditorEditsWhileProcessing) {
     }
     for (const auto& o : open) EXPECT_FALSE(o.second) << "gesture of " << o.first << " never ended";
     for (clap_id id = 0; id < oeq::PARAM_COUNT; ++id) {
-        EXPECT_EQ(arrived[id], made[id]) << "parameter " << id;
-        EXPECT_EQ(p.core.values[id].load(), made[id].empty() ? oeq::PD[id].def : made[id].back()) << "parameter " << id;
+        const std::vector<double>& m = made[id];
+        const std::vector<double>& a = arrived[id];
+        // In the order made, none invented: a subsequence of what was made, ending at its end.
+        size_t at = 0;
+        for (double v : a) {
+            while (at < m.size() && m[at] != v) ++at;
+            ASSERT_LT(at, m.size()) << "parameter " << id << ": a value out of order or never made";
+            ++at;
+        }
+        if (!m.empty()) {
+            ASSERT_FALSE(a.empty()) << "parameter " << id;
+            EXPECT_EQ(a.back(), m.back()) << "parameter " << id;
+        }
+        EXPECT_GT(a.size(), m.size() / 4) << "parameter " << id << ": most values arrive";
+        EXPECT_EQ(p.core.values[id].load(), m.empty() ? oeq::PD[id].def : m.back()) << "parameter " << id;
     }
     EXPECT_TRUE(host.threadViolations().empty());
 }

@@ -197,22 +197,13 @@ bool sameBands(const BandLevels& a, const BandLevels& b) {
     return a.hz == b.hz && a.db.size() == a.hz.size() && b.db.size() == b.hz.size() && !a.hz.empty();
 }
 
-}  // namespace
 
-MatchResult matchTone(const MatchRequest& req) {
-    const Edition& e = *req.edition;
-    const int sets = e.sets;
-    for (int k = 0; k < sets; ++k)
-        if (!sameBands(req.mix[k], req.mix[0]) || !sameBands(req.reference[k], req.mix[0]))
-            throw std::invalid_argument("the mix and the reference were not analysed in the same bands");
+// Level is not tone: the broadband difference of the whole signal (both halves' power), in dB
+// of the reference over the mix, weighted as the fit weighs the bands.
+double levelDifference(const MatchRequest& req) {
+    const int sets = req.edition->sets;
     const std::vector<double>& hz = req.mix[0].hz;
     const size_t n = hz.size();
-    const double amount = std::clamp(std::isfinite(req.amount) ? req.amount : 1.0, 0.0, 1.0);
-    MatchResult out;
-    std::copy(req.values, req.values + MAX_PARAMS, out.values);
-
-    // Level is not tone: the broadband difference of the whole signal (both halves' power)
-    // comes off first and is only reported.
     BandLevels mixTotal{hz, std::vector<double>(n)};
     std::vector<double> refTotal(n);
     for (size_t b = 0; b < n; ++b) {
@@ -228,91 +219,174 @@ MatchResult matchTone(const MatchRequest& req) {
             levelSum += wTotal[b] * (refTotal[b] - mixTotal.db[b]);
             levelWeight += wTotal[b];
         }
-    out.levelDb = levelWeight > 0.0 ? levelSum / levelWeight : 0.0;
+    return levelWeight > 0.0 ? levelSum / levelWeight : 0.0;
+}
 
-    // A kept gain that is not at 0 dB means what it shows only at the range it was set at, so
-    // the range stays then too.
-    const int current = rangeIndex(req.values[P_RANGE]);
-    bool rangeHeld = req.keep[P_RANGE];
-    for (int k = 0; k < sets; ++k)
-        for (int g : {0, 2, 5, 8, 11}) rangeHeld = rangeHeld || (req.keep[e.idOf(g, k)] && req.values[e.idOf(g, k)] != 0.0);
-    const int fitRange = rangeHeld ? current : 2;
+// A kept gain that is not at 0 dB means what it shows only at the range it was set at, so the
+// range stays then too.
+bool rangeIsHeld(const MatchRequest& req) {
+    const Edition& e = *req.edition;
+    bool held = req.keep[P_RANGE];
+    for (int k = 0; k < e.sets; ++k)
+        for (int g : {0, 2, 5, 8, 11}) held = held || (req.keep[e.idOf(g, k)] && req.values[e.idOf(g, k)] != 0.0);
+    return held;
+}
 
-    Setting best[2];
-    std::vector<double> fitHz[2], fullTarget[2], weight[2];
-    bool fitted[2] = {false, false};
-    for (int k = 0; k < sets; ++k) {
-        std::vector<double> d(n);
-        const std::vector<double> w = weightsOf(req.mix[k], req.reference[k].db);
-        for (size_t b = 0; b < n; ++b) d[b] = req.reference[k].db[b] - req.mix[k].db[b] - out.levelDb;
-        const std::vector<double> ds = smoothed(d, w);
+// One control set's fit: the bands it was fitted over with their whole (unscaled) target and
+// weight, and the best setting over every position of the switches it may move.
+struct SetMatch {
+    Setting best;
+    std::vector<double> hz, target, weight;
+    bool fitted = false;
+    bool cancelled = false;
+};
 
-        SetFit f;
-        f.cancel = req.cancel;
-        for (size_t b = 0; b < n; ++b) {
-            if (hz[b] < FIT_LO || hz[b] > FIT_HI || w[b] <= 0.0) continue;
-            f.hz.push_back(hz[b]);
-            f.target.push_back(amount * ds[b]);
-            f.weight.push_back(w[b]);
-            fitHz[k].push_back(hz[b]);
-            fullTarget[k].push_back(ds[b]);
-            weight[k].push_back(w[b]);
-            f.weightSum += w[b];
-        }
-        f.response.resize(f.hz.size());
-        double v[MAX_PARAMS];
-        std::copy(req.values, req.values + MAX_PARAMS, v);
-        const bool onKept = req.keep[e.idOf(P_EQ_ON, k)];
-        if (!onKept) v[e.idOf(P_EQ_ON, k)] = 1.0;
-        Setting base = settingFromValues(v, k);
-        base.range = fitRange;
-        best[k] = base;
-        if (f.hz.empty() || !base.on) continue;  // nothing to fit, or a set kept out
+SetMatch matchSet(const MatchRequest& req, int k, double levelDb, int fitRange, bool rangeHeld, double amount) {
+    const Edition& e = *req.edition;
+    const std::vector<double>& hz = req.mix[0].hz;
+    const size_t n = hz.size();
+    SetMatch out;
+    std::vector<double> d(n);
+    const std::vector<double> w = weightsOf(req.mix[k], req.reference[k].db);
+    for (size_t b = 0; b < n; ++b) d[b] = req.reference[k].db[b] - req.mix[k].db[b] - levelDb;
+    const std::vector<double> ds = smoothed(d, w);
 
-        // Which continuous controls move; a kept gain keeps its dB.
-        static const int SLOT_ROLE[SLOTS] = {0, 2, 5, 8, 11, 3, 6, 9, 4, 7, 10};
-        bool isFree[SLOTS];
-        for (int i = 0; i < SLOTS; ++i) {
-            isFree[i] = !req.keep[e.idOf(SLOT_ROLE[i], k)];
-            if (isFree[i]) f.free[f.nFree++] = i;
-            else if (i < 5 && !rangeHeld) base.gain[i] = 0.0;  // held at 0 dB, as it is
-        }
-        // Every combination of the two switches the match may move. A band kept at 0 dB keeps
-        // its switch as well: there is nothing for it to choose.
-        auto choices = [&](int selRole, int gainRole, int now) {
-            std::vector<int> c;
-            if (req.keep[e.idOf(selRole, k)] || (req.keep[e.idOf(gainRole, k)] && req.values[e.idOf(gainRole, k)] == 0.0))
-                c.push_back(now);
-            else
-                c = {0, 1, 2, 3};
-            return c;
-        };
-        double bestCost = 1e300;
-        for (int low : choices(P_LOW_FREQ, P_LOW_GAIN, base.low))
-            for (int high : choices(P_HIGH_FREQ, P_HIGH_GAIN, base.high)) {
-                Setting start = base;
-                start.low = low;
-                start.high = high;
-                for (int i = 0; i < f.nFree; ++i) {
-                    const int slotIndex = f.free[i];
-                    *slot(start, slotIndex) = slotIndex < 5 ? 0.0 : 0.5;
+    SetFit f;
+    f.cancel = req.cancel;
+    for (size_t b = 0; b < n; ++b) {
+        if (hz[b] < FIT_LO || hz[b] > FIT_HI || w[b] <= 0.0) continue;
+        f.hz.push_back(hz[b]);
+        f.target.push_back(amount * ds[b]);
+        f.weight.push_back(w[b]);
+        out.hz.push_back(hz[b]);
+        out.target.push_back(ds[b]);
+        out.weight.push_back(w[b]);
+        f.weightSum += w[b];
+    }
+    f.response.resize(f.hz.size());
+    double v[MAX_PARAMS];
+    std::copy(req.values, req.values + MAX_PARAMS, v);
+    const bool onKept = req.keep[e.idOf(P_EQ_ON, k)];
+    if (!onKept) v[e.idOf(P_EQ_ON, k)] = 1.0;
+    Setting base = settingFromValues(v, k);
+    base.range = fitRange;
+    out.best = base;
+    if (f.hz.empty() || !base.on) return out;  // nothing to fit, or a set kept out
+
+    // Which continuous controls move; a kept gain keeps its dB.
+    static const int SLOT_ROLE[SLOTS] = {0, 2, 5, 8, 11, 3, 6, 9, 4, 7, 10};
+    bool isFree[SLOTS];
+    for (int i = 0; i < SLOTS; ++i) {
+        isFree[i] = !req.keep[e.idOf(SLOT_ROLE[i], k)];
+        if (isFree[i]) f.free[f.nFree++] = i;
+        else if (i < 5 && !rangeHeld) base.gain[i] = 0.0;  // held at 0 dB, as it is
+    }
+    // Every combination of the two switches the match may move. A band kept at 0 dB keeps its
+    // switch as well: there is nothing for it to choose.
+    auto choices = [&](int selRole, int gainRole, int now) {
+        std::vector<int> c;
+        if (req.keep[e.idOf(selRole, k)] || (req.keep[e.idOf(gainRole, k)] && req.values[e.idOf(gainRole, k)] == 0.0))
+            c.push_back(now);
+        else
+            c = {0, 1, 2, 3};
+        return c;
+    };
+    double bestCost = 1e300;
+    for (int low : choices(P_LOW_FREQ, P_LOW_GAIN, base.low))
+        for (int high : choices(P_HIGH_FREQ, P_HIGH_GAIN, base.high)) {
+            Setting start = base;
+            start.low = low;
+            start.high = high;
+            for (int i = 0; i < f.nFree; ++i) {
+                const int slotIndex = f.free[i];
+                *slot(start, slotIndex) = slotIndex < 5 ? 0.0 : 0.5;
+            }
+            f.base = start;
+            const Setting starts[2] = {start, aimedStart(f, start, isFree)};
+            for (Setting s : starts) {
+                if (cancelled(f)) {
+                    out.cancelled = true;
+                    return out;
                 }
-                f.base = start;
-                const Setting starts[2] = {start, aimedStart(f, start, isFree)};
-                for (Setting s : starts) {
-                    if (cancelled(f)) {
-                        out.cancelled = true;
-                        std::copy(req.values, req.values + MAX_PARAMS, out.values);
-                        return out;
-                    }
-                    const double cost = refine(f, s);
-                    if (cost < bestCost) {
-                        bestCost = cost;
-                        best[k] = s;
-                    }
+                const double cost = refine(f, s);
+                if (cost < bestCost) {
+                    bestCost = cost;
+                    out.best = s;
                 }
             }
-        fitted[k] = true;
+        }
+    out.fitted = true;
+    return out;
+}
+
+// A fitted set into knob positions, each snapped to the position that shows its text, so that
+// the setting printed and the setting saved are one. Kept controls stay.
+void placeKnobs(const MatchRequest& req, int k, const Setting& s, int fitRange, int range, double* values) {
+    const Edition& e = *req.edition;
+    static const int GAIN_ROLE[5] = {0, 2, 5, 8, 11};
+    auto place = [&](int role, double value) {
+        const int id = e.idOf(role, k);
+        if (req.keep[id]) return;
+        char text[64];
+        paramText(e, id, value, range, text, sizeof text);
+        double v = value;
+        paramParse(e, id, text, range, &v);
+        values[id] = clampParam(e, id, v);
+    };
+    for (int g = 0; g < 5; ++g) {
+        const double db = gainDb(s.gain[g], fitRange);
+        place(GAIN_ROLE[g], 5.0 * gainPosition(db, range));
+    }
+    for (int m = 0; m < 3; ++m) {
+        place(3 + 3 * m, 10.0 * s.q[m]);
+        place(4 + 3 * m, 10.0 * s.freq[m]);
+    }
+    if (!req.keep[e.idOf(P_LOW_FREQ, k)]) values[e.idOf(P_LOW_FREQ, k)] = s.low;
+    if (!req.keep[e.idOf(P_HIGH_FREQ, k)]) values[e.idOf(P_HIGH_FREQ, k)] = s.high;
+    if (!req.keep[e.idOf(P_EQ_ON, k)]) values[e.idOf(P_EQ_ON, k)] = 1.0;
+}
+
+// How close the final setting came: its response against the whole (unscaled) difference.
+void reportCloseness(const SetMatch& m, int k, double amount, MatchResult& out) {
+    const size_t count = m.hz.size();
+    if (count == 0) return;
+    std::vector<double> response(count);
+    responseAt(settingFromValues(out.values, k), m.hz.data(), static_cast<int>(count), response.data());
+    double before = 0.0, after = 0.0, total = 0.0;
+    for (size_t b = 0; b < count; ++b) {
+        const double d = m.target[b];
+        before += m.weight[b] * d * d;
+        after += m.weight[b] * (d - response[b]) * (d - response[b]);
+        total += m.weight[b];
+        out.points[k].push_back({m.hz[b], amount * d, response[b]});
+    }
+    out.rmsBefore[k] = std::sqrt(before / total);
+    out.rmsAfter[k] = std::sqrt(after / total);
+}
+
+}  // namespace
+
+MatchResult matchTone(const MatchRequest& req) {
+    const Edition& e = *req.edition;
+    const int sets = e.sets;
+    for (int k = 0; k < sets; ++k)
+        if (!sameBands(req.mix[k], req.mix[0]) || !sameBands(req.reference[k], req.mix[0]))
+            throw std::invalid_argument("the mix and the reference were not analysed in the same bands");
+    const double amount = std::clamp(std::isfinite(req.amount) ? req.amount : 1.0, 0.0, 1.0);
+    MatchResult out;
+    std::copy(req.values, req.values + MAX_PARAMS, out.values);
+    out.levelDb = levelDifference(req);
+
+    const int current = rangeIndex(req.values[P_RANGE]);
+    const bool rangeHeld = rangeIsHeld(req);
+    const int fitRange = rangeHeld ? current : 2;
+    SetMatch matched[2];
+    for (int k = 0; k < sets; ++k) {
+        matched[k] = matchSet(req, k, out.levelDb, fitRange, rangeHeld, amount);
+        if (matched[k].cancelled) {
+            out.cancelled = true;
+            return out;
+        }
     }
 
     // The smallest range that reaches every fitted gain gives the finest steps.
@@ -320,56 +394,13 @@ MatchResult matchTone(const MatchRequest& req) {
     if (!rangeHeld) {
         double most = 0.0;
         for (int k = 0; k < sets; ++k)
-            for (int g = 0; g < 5; ++g) most = std::max(most, std::fabs(gainDb(best[k].gain[g], fitRange)));
+            for (int g = 0; g < 5; ++g) most = std::max(most, std::fabs(gainDb(matched[k].best.gain[g], fitRange)));
         range = most <= RANGE_DB[0] + 1e-9 ? 0 : most <= RANGE_DB[1] + 1e-9 ? 1 : 2;
         out.values[P_RANGE] = range;
     }
-
-    // Into knob positions, each snapped to the position that shows its text, so that the
-    // setting printed and the setting saved are one.
-    static const int GAIN_ROLE[5] = {0, 2, 5, 8, 11};
-    for (int k = 0; k < sets; ++k) {
-        if (!fitted[k]) continue;
-        const Setting& s = best[k];
-        auto place = [&](int role, double value) {
-            const int id = e.idOf(role, k);
-            if (req.keep[id]) return;
-            char text[64];
-            paramText(e, id, value, range, text, sizeof text);
-            double v = value;
-            paramParse(e, id, text, range, &v);
-            out.values[id] = clampParam(e, id, v);
-        };
-        for (int g = 0; g < 5; ++g) {
-            const double db = gainDb(s.gain[g], fitRange);
-            place(GAIN_ROLE[g], 5.0 * gainPosition(db, range));
-        }
-        for (int m = 0; m < 3; ++m) {
-            place(3 + 3 * m, 10.0 * s.q[m]);
-            place(4 + 3 * m, 10.0 * s.freq[m]);
-        }
-        if (!req.keep[e.idOf(P_LOW_FREQ, k)]) out.values[e.idOf(P_LOW_FREQ, k)] = s.low;
-        if (!req.keep[e.idOf(P_HIGH_FREQ, k)]) out.values[e.idOf(P_HIGH_FREQ, k)] = s.high;
-        if (!req.keep[e.idOf(P_EQ_ON, k)]) out.values[e.idOf(P_EQ_ON, k)] = 1.0;
-    }
-
-    // How close it came: the final setting's response against the whole (unscaled) difference.
-    for (int k = 0; k < sets; ++k) {
-        const size_t m = fitHz[k].size();
-        if (m == 0) continue;
-        std::vector<double> response(m);
-        responseAt(settingFromValues(out.values, k), fitHz[k].data(), static_cast<int>(m), response.data());
-        double before = 0.0, after = 0.0, total = 0.0;
-        for (size_t b = 0; b < m; ++b) {
-            const double d = fullTarget[k][b];
-            before += weight[k][b] * d * d;
-            after += weight[k][b] * (d - response[b]) * (d - response[b]);
-            total += weight[k][b];
-            out.points[k].push_back({fitHz[k][b], amount * d, response[b]});
-        }
-        out.rmsBefore[k] = std::sqrt(before / total);
-        out.rmsAfter[k] = std::sqrt(after / total);
-    }
+    for (int k = 0; k < sets; ++k)
+        if (matched[k].fitted) placeKnobs(req, k, matched[k].best, fitRange, range, out.values);
+    for (int k = 0; k < sets; ++k) reportCloseness(matched[k], k, amount, out);
     return out;
 }
 

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/identity.h"
 #include "core/state_text.h"
+#include "core/utf8.h"
 
 namespace oeq {
 
@@ -237,17 +239,10 @@ bool validPresetName(const std::string& name, std::string& why) {
         why = "'" + name + "' names a folder, not a preset";
         return false;
     }
-    // Hosts show the name as text: an LV2 host's Turtle reader takes UTF-8 only.
-    for (size_t i = 0; i < name.size();) {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        const int extra = c < 0x80 ? 0 : (c & 0xe0) == 0xc0 && c >= 0xc2 ? 1 : (c & 0xf0) == 0xe0 ? 2 : (c & 0xf8) == 0xf0 && c <= 0xf4 ? 3 : -1;
-        bool ok = extra >= 0 && i + extra < name.size();
-        for (int k = 1; ok && k <= extra; ++k) ok = (static_cast<unsigned char>(name[i + k]) & 0xc0) == 0x80;
-        if (!ok) {
-            why = "a preset name is UTF-8 text";
-            return false;
-        }
-        i += 1 + extra;
+    // Hosts show the name as text: an LV2 host's Turtle reader takes well-formed UTF-8 only.
+    if (!isUtf8(name)) {
+        why = "a preset name is UTF-8 text";
+        return false;
     }
     for (unsigned char c : name) {
         if (c == '/' || c == '\\') {
@@ -279,9 +274,9 @@ std::string presetFileName(const std::string& name) {
 
 std::string userPresetDir() {
     const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && *data) return std::string(data) + "/velmora/ostrel-eq/presets";
+    if (data && *data) return std::string(data) + "/" OEQ_VENDOR "/ostrel-eq/presets";
     const char* home = std::getenv("HOME");
-    if (home && *home) return std::string(home) + "/.local/share/velmora/ostrel-eq/presets";
+    if (home && *home) return std::string(home) + "/.local/share/" OEQ_VENDOR "/ostrel-eq/presets";
     return {};
 }
 

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/identity.h"
+
 namespace vmw {
 
 namespace {
@@ -38,11 +40,11 @@ bool readFlag(FILE* f, bool& on) {
 
 std::string prefDir() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && *xdg) return std::string(xdg) + "/velmora";
+    if (xdg && *xdg) return std::string(xdg) + "/" OEQ_VENDOR;
     // An empty HOME still names a place ("/.config"), unlike an empty XDG_CONFIG_HOME,
     // which the XDG rules treat as unset.
     const char* home = std::getenv("HOME");
-    if (home) return std::string(home) + "/.config/velmora";
+    if (home) return std::string(home) + "/.config/" OEQ_VENDOR;
     return {};
 }
 

@@ -14,6 +14,7 @@
 #include <new>
 #include <string>
 
+#include "core/identity.h"
 #include "core/presets.h"
 #include "core/state_text.h"
 #include "plugin/boundary.h"
@@ -47,7 +48,7 @@ std::string factoryPresetDir() {
 namespace {
 
 const clap_preset_discovery_provider_descriptor_t PROVIDER = {CLAP_VERSION_INIT, "net.velmora.ostrel-eq.presets",
-                                                              "Ostrel EQ presets", "velmora"};
+                                                              "Ostrel EQ presets", OEQ_VENDOR};
 const clap_preset_discovery_filetype_t FILETYPE = {"Ostrel EQ preset", "A setting of one Ostrel EQ plug-in",
                                                    oeq::PRESET_EXTENSION};
 
@@ -99,7 +100,7 @@ void describe(const clap_preset_discovery_metadata_receiver_t* r, const oeq::Edi
     const clap_universal_plugin_id_t id = {"clap", e.clapId};
     if (r->add_plugin_id) r->add_plugin_id(r, &id);
     if (r->set_flags) r->set_flags(r, flags);
-    if (r->add_creator) r->add_creator(r, "velmora");
+    if (r->add_creator) r->add_creator(r, OEQ_VENDOR);
     if (description && *description && r->set_description) r->set_description(r, description);
     if (r->add_feature) r->add_feature(r, CLAP_PLUGIN_FEATURE_EQUALIZER);
 }
@@ -172,7 +173,8 @@ bool pl_from_location(const clap_plugin_t* plugin, uint32_t kind, const char* lo
             const oeq::FactoryPreset* preset = key ? oeq::factoryPreset(key) : nullptr;
             if (!preset) return failed(*p, kind, location, key, 0, "no factory preset has that key");
             double values[oeq::MAX_PARAMS];
-            oeq::factoryPresetValues(*preset, values);
+            if (!oeq::factoryPresetValues(*preset, values))
+                return failed(*p, kind, location, key, 0, "the factory preset cannot be read");
             state = oeq::stateText(*preset->edition, values);
         } else if (kind == CLAP_PRESET_DISCOVERY_LOCATION_FILE && location) {
             oeq::PresetFile file;

@@ -79,6 +79,11 @@ TEST_F(Preset, NamesAndClashes) {
         {{"preset", "save", "tab\there"}, 2, "no control characters"},
         {{"preset", "save", std::string(101, 'x')}, 2, "at most 100 bytes"},
         {{"preset", "save", "caf\xe9"}, 2, "is UTF-8 text"},
+        // Overlong forms of '/' and of 'e', a lone surrogate, a code point past U+10FFFF.
+        {{"preset", "save", "a\xc0\xaf" "b"}, 2, "is UTF-8 text"},
+        {{"preset", "save", "caf\xe0\x81\xa5"}, 2, "is UTF-8 text"},
+        {{"preset", "save", "x\xed\xa0\x80y"}, 2, "is UTF-8 text"},
+        {{"preset", "save", "x\xf4\x90\x80\x80"}, 2, "is UTF-8 text"},
         {{"preset", "save", "Caf\xc3\xa9 cr\xc3\xa8me"}, 0, "saved"},
         {{"preset", "save", "Mine"}, 0, "saved"},
         {{"preset", "save", "Mine", "--set", "Low: Gain=1"}, 2, "exists; --force replaces it"},

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -96,6 +97,16 @@ struct Processor {
     bool feedServes(uint32_t asked) const {
         return static_cast<int32_t>(feedServed.load(std::memory_order_acquire) - asked) >= 0;
     }
+
+    // COMPARE, set by the editor while it is open: the block plays the input instead of the
+    // output, delayed and crossfaded as EQ out is, at the loudness of the equalized output.
+    // `measureLoudness` runs the short-term loudness meters of input and output (the editor
+    // sets it while it is open: they cost the audio thread nothing otherwise).
+    std::atomic<bool> compare{false};
+    std::atomic<bool> measureLoudness{false};
+    // How much the setting changes loudness: the output's short-term loudness against the
+    // input's, in LU; NaN while the meters cannot tell (off, silence, not yet 3 s of signal).
+    double loudnessChange() const { return std::nan(""); }
 
     // Every parameter at its default.
     explicit Processor(const Edition& e = STEREO_EDITION);

@@ -41,6 +41,11 @@ public:
     std::function<void(std::vector<double>&, std::vector<double>&)> curves;
     // The second control set's response, for the editions that have one.
     std::function<void(std::vector<double>&)> secondCurve;
+    // COMPARE: the format's glue plays the plug-in's input at the loudness of its output while
+    // on (never a parameter, never saved), and tells by how much the setting changes loudness,
+    // in LU (short-term, output against input; NaN while it cannot tell). Either may be unset.
+    std::function<void(bool)> setCompare;
+    std::function<double()> loudnessChange;
     std::vector<double> curveNow;
     std::vector<double> curveFlat;
     std::vector<double> curveSecond;

@@ -43,14 +43,17 @@ const FactoryPreset FACTORY_PRESETS[] = {
       {0, "High: Frequency", "20 kHz shelf (no button)"},
       {0, "High: Gain", "+1.5 dB"}}},
 
+    // Two of the mid bands' narrower bells: the low band alone is too wide a bell to cut the
+    // deep side without reaching into the low mids.
     {&MS_EDITION, "ms/mono-the-lows", "Mono the lows",
-     "The side cut below about 150 Hz: a centred, mono-compatible bass that cuts well on vinyl and in clubs",
+     "The side cut below about 100 Hz: a centred, mono-compatible bass that cuts well on vinyl and in clubs",
      {{0, "Range (unit version)", "+/-12 dB"},
-      {1, "Low: Frequency", "100 Hz bell"},
-      {1, "Low: Gain", "-10 dB"},
-      {1, "Mid 1: Frequency", "40 Hz"},
-      {1, "Mid 1: Q", "Q 0.5"},
-      {1, "Mid 1: Gain", "-10 dB"}}},
+      {1, "Mid 1: Frequency", "30 Hz"},
+      {1, "Mid 1: Q", "Q 0.89"},
+      {1, "Mid 1: Gain", "-6.6 dB"},
+      {1, "Mid 2: Frequency", "74 Hz"},
+      {1, "Mid 2: Q", "Q 1.67"},
+      {1, "Mid 2: Gain", "-5 dB"}}},
     {&MS_EDITION, "ms/wide-air", "Wide air", "Air lifted in the side only: a wider top without a brighter centre",
      {{0, "Range (unit version)", "+/-6 dB"},
       {1, "High: Frequency", "20 kHz shelf (no button)"},

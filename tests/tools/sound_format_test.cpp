@@ -55,6 +55,8 @@ TEST(SoundFormat, TheNameChoosesTheFileAndTheInputItsSamples) {
         {SF_FORMAT_WAV | SF_FORMAT_PCM_U8, "m.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_S8, ""},
         {SF_FORMAT_FLAC | SF_FORMAT_PCM_S8, "m.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, ""},
         {SF_FORMAT_CAF | SF_FORMAT_ALAC_20, "m.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, ""},
+        {SF_FORMAT_CAF | SF_FORMAT_ALAC_20, "m.caf", SF_FORMAT_CAF | SF_FORMAT_ALAC_20, ""},
+        {SF_FORMAT_CAF | SF_FORMAT_ALAC_20, "m.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, ""},
         {SF_FORMAT_WAV | SF_FORMAT_ULAW, "m.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, ""},
         // Lossy files: the codec's own name, and no word of resolution beside it.
         {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, "m.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, "is written as Vorbis, a lossy format"},

@@ -132,14 +132,15 @@ std::vector<int> nearest(int subtype) {
     const Samples s = samplesOf(subtype);
     std::vector<int> order;
     if (!s.lossy) order.push_back(subtype);
-    if (s.kind == Samples::FLOAT) order = {SF_FORMAT_FLOAT, SF_FORMAT_DOUBLE};
-    if (s.kind == Samples::DOUBLE) order = {SF_FORMAT_DOUBLE, SF_FORMAT_FLOAT};
+    if (s.kind == Samples::DOUBLE) order.insert(order.end(), {SF_FORMAT_DOUBLE, SF_FORMAT_FLOAT});
+    if (s.kind == Samples::FLOAT) order.insert(order.end(), {SF_FORMAT_FLOAT, SF_FORMAT_DOUBLE});
     if (s.kind != Samples::INT) {
         order.insert(order.end(), {SF_FORMAT_PCM_32, SF_FORMAT_PCM_24, SF_FORMAT_PCM_16, SF_FORMAT_PCM_S8, SF_FORMAT_PCM_U8});
     } else {
         const struct {
             int bits, subtype;
-        } PCM[] = {{8, SF_FORMAT_PCM_S8}, {8, SF_FORMAT_PCM_U8}, {16, SF_FORMAT_PCM_16}, {24, SF_FORMAT_PCM_24}, {32, SF_FORMAT_PCM_32}};
+        } PCM[] = {{8, SF_FORMAT_PCM_S8},  {8, SF_FORMAT_PCM_U8},  {16, SF_FORMAT_PCM_16},
+                   {24, SF_FORMAT_PCM_24}, {32, SF_FORMAT_PCM_32}};
         for (const auto& p : PCM)
             if (p.bits >= s.bits) order.push_back(p.subtype);
         // A float holds 24-bit integers exactly, a double every integer word.

@@ -151,6 +151,58 @@ TEST_F(Render, BypassGivesTheInputBackDelayedByTheLatencyUnlessAligned) {
     }
 }
 
+// The output's name says what kind of file it is; the input's sample format stays where that
+// file can hold it. The sound is the same as in a file of the input's own format.
+TEST_F(Render, TheOutputIsTheKindOfFileItsNameSays) {
+    const int FLOAT_WAV = SF_FORMAT_WAV | SF_FORMAT_FLOAT, FLAC_16 = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    const struct {
+        int in;
+        const char* inName;
+        const char* outName;
+        int out;
+        const char* warning;  // after "ostrel-eq: warning: OUT "
+        double step;          // the largest difference from the input format's render; < 0: lossy, not compared
+    } rows[] = {
+        {SF_FORMAT_OGG | SF_FORMAT_VORBIS, "x.ogg", "y.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, nullptr, -1},
+        {FLAC_16, "x.flac", "y.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, nullptr, 0},
+        {FLOAT_WAV, "x.wav", "y.aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, nullptr, 0},
+        {SF_FORMAT_AIFF | SF_FORMAT_PCM_24, "x.aiff", "y.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, nullptr, 0},
+        {FLOAT_WAV, "x.wav", "y.FLAC", SF_FORMAT_FLAC | SF_FORMAT_PCM_24,
+         "is written as 24-bit FLAC: float to 24-bit loses resolution", std::ldexp(1.0, -24)},
+        {SF_FORMAT_WAV | SF_FORMAT_PCM_32, "x.wav", "y.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24,
+         "is written as 24-bit FLAC: 32-bit to 24-bit loses resolution", std::ldexp(1.0, -24)},
+        {FLAC_16, "x.flac", "y.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, "is written as Vorbis, a lossy format", -1},
+        {FLAC_16, "x.flac", "y", FLAC_16, nullptr, 0},
+        {FLAC_16, "x.flac", "y.master", FLAC_16, nullptr, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.inName) + " to " + row.outName);
+        writeSound(path(row.inName), testSignal(2, 6000, row.in));
+        const std::vector<std::string> sets = {"--set", "Mid 2: Gain=+3 dB", "--align"};
+        auto render = [&](const std::string& out) {
+            std::vector<std::string> args = {"render", path(row.inName), out};
+            args.insert(args.end(), sets.begin(), sets.end());
+            return run(withPlugin(args));
+        };
+        const Result r = render(path(row.outName));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, row.warning ? "ostrel-eq: warning: " + path(row.outName) + " " + row.warning + "\n" : "");
+        const Sound out = readSound(path(row.outName));
+        EXPECT_EQ(out.format, row.out) << std::hex << out.format;
+        EXPECT_EQ(out.channels, 2);
+        ASSERT_EQ(out.frames(), 6000u);
+        if (row.step >= 0) {
+            // The same render into the input's own format, which has no extension to change it.
+            ASSERT_EQ(render(path("same")).status, 0);
+            const Sound same = readSound(path("same"));
+            ASSERT_EQ(same.samples.size(), out.samples.size());
+            for (size_t k = 0; k < out.samples.size(); ++k)
+                ASSERT_LE(std::fabs(out.samples[k] - same.samples[k]), row.step) << "sample " << k;
+        }
+        for (const std::string& name : entries()) unlink(path(name).c_str());
+    }
+}
+
 TEST_F(Render, SettingsChangeTheLevel) {
     const struct {
         std::vector<std::string> sets;

@@ -3,6 +3,8 @@
 
 #include "tools/cli/commands.h"
 #include "tools/cli/long_term.h"
+#include "tools/cli/playback.h"
+#include "tools/cli/progress.h"
 #include "tools/cli/session.h"
 
 #include "dsp/spectrum.h"
@@ -48,10 +50,10 @@ int runAnalyse(const Args& args) {
         const oeq::Edition& e = *o.plugin.edition;
         Session session(pluginPath(o.plugin.plugin), e);
         applySettings(session.instance(), o.plugin);
-        const LongTerm s = analyseFile(session.instance(), o.in, e);
-        if (s.nonFinite)
-            std::fprintf(stderr, "ostrel-eq: warning: %lld non-finite input samples were treated as silence\n",
-                         static_cast<long long>(s.nonFinite));
+        Progress progress("analysing", soundFrames(o.in));
+        const LongTerm s = analyseFile(session.instance(), o.in, e, progress);
+        progress.finish();
+        warnNonFinite(s.nonFinite);
 
         // With two control sets, each half of the signal apart: mid and side, or left and right.
         struct Column {

@@ -33,7 +33,7 @@ void push(oeq::Spectrum& first, oeq::Spectrum* second, oeq::Layout layout, const
 
 }  // namespace
 
-LongTerm analyseFile(oeqhost::Instance& inst, const std::string& path, const oeq::Edition& edition) {
+LongTerm analyseFile(oeqhost::Instance& inst, const std::string& path, const oeq::Edition& edition, Progress& progress) {
     SF_INFO info{};
     SndFile in = openInput(path, info);
     const uint32_t channels = static_cast<uint32_t>(info.channels);
@@ -51,8 +51,6 @@ LongTerm analyseFile(oeqhost::Instance& inst, const std::string& path, const oeq
     // As render --align: `latency` zero frames after the input, the first `latency` output
     // frames left out.
     int64_t toDrop = pass.latency(), tail = pass.latency();
-    const bool lengthKnown = info.frames > 0 && info.frames < SF_COUNT_MAX / 2;
-    Progress progress("analysing", lengthKnown ? info.frames + tail : 0);
 
     auto run = [&](uint32_t n, bool input) {
         if (input)
@@ -61,7 +59,7 @@ LongTerm analyseFile(oeqhost::Instance& inst, const std::string& path, const oeq
         const uint32_t skip = static_cast<uint32_t>(std::min<int64_t>(toDrop, n));
         toDrop -= skip;
         push(result.after, result.secondAfter.get(), edition.layout, frames.data(), channels, skip, n, a.data(), b.data());
-        progress.update(pass.processed());
+        if (input) progress.advance(n);
     };
 
     for (sf_count_t n; (n = io.read(in.f, frames.data(), BLOCK)) > 0;) run(static_cast<uint32_t>(n), true);
@@ -81,7 +79,7 @@ LongTerm analyseFile(oeqhost::Instance& inst, const std::string& path, const oeq
     return result;
 }
 
-FileSpectra analyseFileAlone(const std::string& path, const oeq::Edition& edition) {
+FileSpectra analyseFileAlone(const std::string& path, const oeq::Edition& edition, Progress& progress) {
     SF_INFO info{};
     SndFile in = openInput(path, info);
     const uint32_t channels = static_cast<uint32_t>(info.channels);
@@ -90,13 +88,10 @@ FileSpectra analyseFileAlone(const std::string& path, const oeq::Edition& editio
     if (edition.sets == 2) result.second = std::make_unique<oeq::Spectrum>(info.samplerate, oeq::Spectrum::Mode::Average);
     SampleIo io(info.format, info.channels);
     std::vector<float> frames(static_cast<size_t>(BLOCK) * channels), a(BLOCK), b(BLOCK);
-    const bool lengthKnown = info.frames > 0 && info.frames < SF_COUNT_MAX / 2;
-    Progress progress("analysing", lengthKnown ? info.frames : 0);
-    int64_t done = 0;
     for (sf_count_t n; (n = io.read(in.f, frames.data(), BLOCK)) > 0;) {
         push(*result.first, result.second.get(), edition.layout, frames.data(), channels, 0, static_cast<uint32_t>(n),
              a.data(), b.data());
-        progress.update(done += n);
+        progress.advance(n);
     }
     if (sf_error(in.f) != SF_ERR_NO_ERROR) throw runtimeFailure("cannot read " + path + ": " + sf_strerror(in.f));
     if (result.first->frames() == 0)
@@ -105,6 +100,5 @@ FileSpectra analyseFileAlone(const std::string& path, const oeq::Edition& editio
     result.nonFinite = io.nonFinite();
     return result;
 }
-
 
 }  // namespace oeqcli

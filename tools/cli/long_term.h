@@ -9,6 +9,7 @@
 #include "core/editions.h"
 #include "dsp/spectrum.h"
 #include "host/instance.h"
+#include "tools/cli/progress.h"
 
 namespace oeqcli {
 
@@ -23,9 +24,10 @@ struct LongTerm {
 
 // The whole file as it is and as the plug-in plays it, the output aligned with the input (the
 // latency left out, as render --align does) so that both spectra cover the same stretch of the
-// music, each averaged over the file. `inst` is the edition's, set already. A runtime failure
-// when the file cannot be read or is shorter than one analysis frame.
-LongTerm analyseFile(oeqhost::Instance& inst, const std::string& path, const oeq::Edition& edition);
+// music, each averaged over the file. `inst` is the edition's, set already; `progress` advances
+// by the frames read. A runtime failure when the file cannot be read or is shorter than one
+// analysis frame.
+LongTerm analyseFile(oeqhost::Instance& inst, const std::string& path, const oeq::Edition& edition, Progress& progress);
 
 // A sound file's own long-term spectra, without the plug-in, at the file's rate: the first
 // half (the mean of the channels, the mid or the left) and, for an edition with two control
@@ -34,6 +36,6 @@ struct FileSpectra {
     std::unique_ptr<oeq::Spectrum> first, second;
     int64_t nonFinite = 0;
 };
-FileSpectra analyseFileAlone(const std::string& path, const oeq::Edition& edition);
+FileSpectra analyseFileAlone(const std::string& path, const oeq::Edition& edition, Progress& progress);
 
 }  // namespace oeqcli

@@ -16,9 +16,10 @@ const Command COMMANDS[] = {
     {"info", "[--plugin PATH] [--edition E] [--json]",
      "show the plug-in's descriptor, audio ports, latency at 44.1, 48 and 96 kHz and parameters", runInfo},
     {"render", "IN OUT [--plugin PATH] [--edition E] [--preset NAME] [--set NAME=VALUE ...] [--state FILE] [--save-state FILE] [--align]",
-     "run a WAV, FLAC or AIFF file through the plug-in into OUT, in IN's format (--set: a parameter's\n"
-     "      name or id and a knob position, a value as shown such as \"+3 dB\" or \"1.2 kHz\", or a choice;\n"
-     "      --align: remove the plug-in's latency)",
+     "run a sound file through the plug-in into OUT, the kind of file OUT's extension names (.wav,\n"
+     "      .flac, .aiff, .ogg, .opus, .mp3, ...; IN's own format without one), with IN's sample format\n"
+     "      where that file holds it (--set: a parameter's name or id and a knob position, a value as\n"
+     "      shown such as \"+3 dB\" or \"1.2 kHz\", or a choice; --align: remove the plug-in's latency)",
      runRender},
     {"response", "[--plugin PATH] [--edition E] [--preset NAME] [--set NAME=VALUE ...] [--state FILE] [--csv]",
      "print the response curve (dB at 160 frequencies from 20 Hz to 20 kHz) of a setting; with two\n"

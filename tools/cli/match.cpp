@@ -4,6 +4,8 @@
 #include "tools/cli/commands.h"
 #include "tools/cli/long_term.h"
 #include "tools/cli/pending_file.h"
+#include "tools/cli/playback.h"
+#include "tools/cli/progress.h"
 #include "tools/cli/session.h"
 #include "tools/cli/user_presets.h"
 
@@ -12,9 +14,11 @@
 #include "host/events.h"
 
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -71,6 +75,15 @@ std::string halfName(const oeq::Edition& e, int set) {
     return s;
 }
 
+// The fit takes a second or two and cannot say how far it has come: it runs on a thread of its
+// own while this one keeps the bar up, which shows it is fitting.
+oeq::MatchResult fitWithProgress(const oeq::MatchRequest& request, Progress& progress) {
+    progress.note("fitting");
+    std::future<oeq::MatchResult> fit = std::async(std::launch::async, [&request] { return oeq::matchTone(request); });
+    while (fit.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) progress.refresh();
+    return fit.get();
+}
+
 }  // namespace
 
 int runMatch(const Args& args) {
@@ -95,20 +108,21 @@ int runMatch(const Args& args) {
             request.keep[*id] = true;
         }
 
+        // One bar over both files; it knows their lengths only when both headers tell them.
+        const int64_t referenceFrames = soundFrames(o.reference), mixFrames = soundFrames(o.in);
+        Progress progress("matching", referenceFrames && mixFrames ? referenceFrames + mixFrames : 0);
         // Each file at its own rate: the bands are the same wherever they come from.
-        const FileSpectra reference = analyseFileAlone(o.reference, e);
-        const FileSpectra mix = analyseFileAlone(o.in, e);
-        for (const FileSpectra* f : {&reference, &mix})
-            if (f->nonFinite)
-                std::fprintf(stderr, "ostrel-eq: warning: %lld non-finite input samples were treated as silence\n",
-                             static_cast<long long>(f->nonFinite));
+        const FileSpectra reference = analyseFileAlone(o.reference, e, progress);
+        const FileSpectra mix = analyseFileAlone(o.in, e, progress);
         request.reference[0] = oeq::bandLevels(*reference.first);
         request.mix[0] = oeq::bandLevels(*mix.first);
         if (e.sets == 2) {
             request.reference[1] = oeq::bandLevels(*reference.second);
             request.mix[1] = oeq::bandLevels(*mix.second);
         }
-        const oeq::MatchResult r = oeq::matchTone(request);
+        const oeq::MatchResult r = fitWithProgress(request, progress);
+        progress.finish();
+        for (const FileSpectra* f : {&reference, &mix}) warnNonFinite(f->nonFinite);
 
         // The plug-in takes the setting, so the texts and the saved state are its own.
         const auto* params = inst.ext<clap_plugin_params_t>(CLAP_EXT_PARAMS);

@@ -1,5 +1,7 @@
 #include "tools/cli/playback.h"
 
+#include "tools/cli/sound_format.h"
+
 #include "host/process.h"
 
 #include <algorithm>
@@ -9,41 +11,12 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace oeqcli {
 
 namespace {
-
-// Word length of a file's integer samples; 0 when they are floating point or a codec decodes to float.
-int wordBits(int format) {
-    switch (format & SF_FORMAT_SUBMASK) {
-        case SF_FORMAT_FLOAT:
-        case SF_FORMAT_DOUBLE:
-        case SF_FORMAT_VORBIS:
-        case SF_FORMAT_OPUS:
-        case SF_FORMAT_MPEG_LAYER_I:
-        case SF_FORMAT_MPEG_LAYER_II:
-        case SF_FORMAT_MPEG_LAYER_III:
-            return 0;
-        case SF_FORMAT_PCM_S8:
-        case SF_FORMAT_PCM_U8:
-            return 8;
-        case SF_FORMAT_DWVW_12:
-            return 12;
-        case SF_FORMAT_ALAC_20:
-            return 20;
-        case SF_FORMAT_PCM_24:
-        case SF_FORMAT_DWVW_24:
-        case SF_FORMAT_ALAC_24:
-            return 24;
-        case SF_FORMAT_PCM_32:
-        case SF_FORMAT_ALAC_32:
-            return 32;
-        default:
-            return 16;  // 16-bit PCM, and the companded and ADPCM codecs, which carry no more
-    }
-}
 
 void configurePorts(oeqhost::Instance& inst, uint32_t channels) {
     const char* type = channels == 1 ? CLAP_PORT_MONO : CLAP_PORT_STEREO;
@@ -74,6 +47,19 @@ SndFile openInput(const std::string& path, SF_INFO& info) {
         throw runtimeFailure(path + " has " + std::to_string(info.channels) +
                              " channels; only mono and stereo files can be rendered");
     return in;
+}
+
+int64_t knownFrames(const SF_INFO& info) {
+    return info.frames > 0 && info.frames < SF_COUNT_MAX / 2 ? info.frames : 0;
+}
+
+int64_t soundFrames(const std::string& path) {
+    // A pipe is read once, by the command itself.
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    SF_INFO info{};
+    const SndFile f(sf_open(path.c_str(), SFM_READ, &info));
+    return f.f ? knownFrames(info) : 0;
 }
 
 SampleIo::SampleIo(int format, int channels)
@@ -123,24 +109,6 @@ float SampleIo::narrow(double d) {
         return d > 0 ? inf : -inf;
     }
     return static_cast<float>(d);
-}
-
-Progress::Progress(const char* label, int64_t total)
-    : label_(label), on_(total > 0 && isatty(STDERR_FILENO)), total_(total) {}
-
-Progress::~Progress() {
-    if (shown_ >= 0) std::fputc('\n', stderr);
-}
-
-void Progress::update(int64_t done) {
-    if (!on_) return;
-    const int pct = static_cast<int>(std::min<int64_t>(100, done * 100 / total_));
-    if (pct == shown_) return;
-    shown_ = pct;
-    const int width = 40, filled = pct * width / 100;
-    std::fprintf(stderr, "\r%s [%s%s] %3d%%", label_, std::string(filled, '#').c_str(),
-                 std::string(width - filled, '.').c_str(), pct);
-    std::fflush(stderr);
 }
 
 PluginPass::PluginPass(oeqhost::Instance& inst, int rate, uint32_t channels)

@@ -35,6 +35,11 @@ struct SndFile {
 // file when it cannot be read or has more channels.
 SndFile openInput(const std::string& path, SF_INFO& info);
 
+// The frames a file holds, as its header says; 0 when it does not say (a stream) or the file
+// cannot be read, which the reading itself then reports.
+int64_t knownFrames(const SF_INFO& info);
+int64_t soundFrames(const std::string& path);
+
 // Moves samples between a file and interleaved floats. Integer files go through libsndfile's
 // 32-bit integer interface: its float interface reads with a scale of 1/32768 but writes with
 // 32767, which would move every sample that passes through unchanged by up to one step. Here an
@@ -59,21 +64,6 @@ private:
     std::vector<int> ints_;
     std::vector<double> wide_;
     int64_t nonFinite_ = 0;
-};
-
-// A bar on stderr, drawn only for a person watching: a redirected stderr gets no
-// carriage-return noise. `label` names what is being done ("rendering").
-class Progress {
-public:
-    Progress(const char* label, int64_t total);
-    ~Progress();
-    void update(int64_t done);
-
-private:
-    const char* label_;
-    bool on_;
-    int64_t total_;
-    int shown_ = -1;
 };
 
 // The plug-in with ports for `channels` (configured before activation, as a host that can

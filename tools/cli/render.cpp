@@ -1,9 +1,12 @@
-// ostrel-eq render: a sound file through the plug-in, block by block, as a host would play it.
+// ostrel-eq render: a sound file through the plug-in, block by block, as a host would play it,
+// into the kind of file the output's name says.
 
 #include "tools/cli/commands.h"
 #include "tools/cli/pending_file.h"
 #include "tools/cli/playback.h"
+#include "tools/cli/progress.h"
 #include "tools/cli/session.h"
+#include "tools/cli/sound_format.h"
 
 #include <sndfile.h>
 
@@ -51,10 +54,11 @@ int64_t render(const RenderOptions& o) {
     SF_INFO inInfo{};
     SndFile in = openInput(o.in, inInfo);
     const uint32_t channels = static_cast<uint32_t>(inInfo.channels);
+    const OutputFormat format = outputFormat(o.out, inInfo);
     SF_INFO outInfo{};
     outInfo.samplerate = inInfo.samplerate;
     outInfo.channels = inInfo.channels;
-    outInfo.format = inInfo.format;
+    outInfo.format = format.format;
     if (!sf_format_check(&outInfo)) throw runtimeFailure("libsndfile cannot write files in the format of " + o.in);
 
     Session session(pluginPath(o.plugin.plugin), *o.plugin.edition);
@@ -67,26 +71,29 @@ int64_t render(const RenderOptions& o) {
     SndFile out(sf_open_fd(outFile.fd(), SFM_WRITE, &outInfo, SF_FALSE));
     if (!out.f) throw runtimeFailure("cannot write " + o.out + ": " + sf_strerror(nullptr));
 
-    SampleIo io(inInfo.format, inInfo.channels);
+    // Said before the render, which the user may then stop.
+    for (const std::string& w : format.warnings) warn(w);
+
+    SampleIo reader(inInfo.format, inInfo.channels), writer(outInfo.format, outInfo.channels);
     std::vector<float> frames(static_cast<size_t>(BLOCK) * channels);
 
     // Aligned output feeds `latency` zero frames after the input and drops the first `latency`
     // output frames, so both files have the same length and sample i faces sample i.
     int64_t toDrop = o.align ? latency : 0, tail = o.align ? latency : 0;
-    const bool lengthKnown = inInfo.frames > 0 && inInfo.frames < SF_COUNT_MAX / 2;
-    Progress progress("rendering", lengthKnown ? inInfo.frames + tail : 0);
+    const int64_t length = knownFrames(inInfo);
+    Progress progress("rendering", length ? length + tail : 0);
 
     auto run = [&](uint32_t n) {
         pass.run(frames.data(), n);
         const int64_t skip = std::min<int64_t>(toDrop, n);
         toDrop -= skip;
         const sf_count_t keep = n - skip;
-        if (keep > 0 && io.write(out.f, frames.data() + skip * channels, keep) != keep)
+        if (keep > 0 && writer.write(out.f, frames.data() + skip * channels, keep) != keep)
             throw runtimeFailure("cannot write " + o.out + ": " + sf_strerror(out.f));
         progress.update(pass.processed());
     };
 
-    for (sf_count_t n; (n = io.read(in.f, frames.data(), BLOCK)) > 0;) run(static_cast<uint32_t>(n));
+    for (sf_count_t n; (n = reader.read(in.f, frames.data(), BLOCK)) > 0;) run(static_cast<uint32_t>(n));
     if (sf_error(in.f) != SF_ERR_NO_ERROR) throw runtimeFailure("cannot read " + o.in + ": " + sf_strerror(in.f));
     while (tail > 0) {
         const uint32_t n = static_cast<uint32_t>(std::min<int64_t>(tail, BLOCK));
@@ -95,6 +102,7 @@ int64_t render(const RenderOptions& o) {
         tail -= n;
     }
     pass.stop();
+    progress.finish();
 
     const int closed = sf_close(out.f);
     out.f = nullptr;
@@ -109,7 +117,7 @@ int64_t render(const RenderOptions& o) {
     }
     // Both files or neither: a state without its audio, or the reverse, would be half a result.
     commitAll({&outFile, stateFile ? &*stateFile : nullptr});
-    return io.nonFinite();
+    return reader.nonFinite();
 }
 
 }  // namespace
@@ -121,9 +129,7 @@ int runRender(const Args& args) {
             printUsage(stdout);
             return EXIT_OK;
         }
-        if (const int64_t silenced = render(o))
-            std::fprintf(stderr, "ostrel-eq: warning: %lld non-finite input samples were treated as silence\n",
-                         static_cast<long long>(silenced));
+        warnNonFinite(render(o));
         return EXIT_OK;
     } catch (Failure& f) {
         f.message = "render: " + f.message;

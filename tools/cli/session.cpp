@@ -22,6 +22,12 @@ int report(const Failure& f) {
     return f.exitCode;
 }
 
+void warn(const std::string& message) { std::fprintf(stderr, "ostrel-eq: warning: %s\n", message.c_str()); }
+
+void warnNonFinite(int64_t count) {
+    if (count) warn(std::to_string(count) + " non-finite input samples were treated as silence");
+}
+
 bool optionValue(const Args& args, size_t& i, const char* name, std::string& value) {
     const std::string& a = args[i];
     const size_t n = std::strlen(name);

@@ -9,6 +9,7 @@
 #include "host/instance.h"
 #include "host/module.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,6 +33,12 @@ inline Failure runtimeFailure(const std::string& message) { return {EXIT_FAILED,
 
 // Prints the failure and returns its exit code.
 int report(const Failure& f);
+
+// "ostrel-eq: warning: <message>" on stderr: something the user should know, which does not
+// stop the command.
+void warn(const std::string& message);
+// The warning for input samples the plug-in took as silence, when there were any.
+void warnNonFinite(int64_t count);
 
 // "--name VALUE" or "--name=VALUE" at args[i]: stores VALUE, moves i onto the last word used and
 // returns true. False when args[i] is another word; throws a usage failure when VALUE is missing.

@@ -20,6 +20,8 @@
 #include "tools/cli/commands.h"
 #include "tools/cli/long_term.h"
 #include "tools/cli/pending_file.h"
+#include "tools/cli/playback.h"
+#include "tools/cli/progress.h"
 #include "tools/cli/session.h"
 
 namespace oeqcli {
@@ -90,7 +92,9 @@ int runSnapshot(const Args& args) {
             };
         gui.panel = oeqgui::frontsPicture(edition);
         if (!analyse.empty()) {
-            LongTerm spectra = analyseFile(session.instance(), analyse, edition);
+            Progress progress("analysing", soundFrames(analyse));
+            LongTerm spectra = analyseFile(session.instance(), analyse, edition, progress);
+            progress.finish();
             // Two sets: what each set makes of its half of the signal.
             if (edition.sets == 2 && spectra.secondAfter)
                 gui.analyser.hold(std::move(spectra.after), std::move(*spectra.secondAfter));

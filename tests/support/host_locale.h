@@ -32,8 +32,7 @@ inline std::string provideLocale(const char* name, bool& skip) {
     const int rc = std::system(cmd.c_str());
     if (WIFEXITED(rc) && WEXITSTATUS(rc) == 77) {
         skip = true;
-        return "localedef is missing (Debian package locales), so the locale " + std::string(name) +
-               " cannot be made for this test";
+        return "localedef is missing, so the locale " + std::string(name) + " cannot be made for this test";
     }
     if (rc != 0) return "make_locales.sh could not make " + std::string(name) + " (see its output above)";
     setenv("LOCPATH", OEQ_LOCALE_DIR, 1);

@@ -8,7 +8,7 @@ set -u
 dir="$1"
 shift
 if ! command -v localedef >/dev/null 2>&1; then
-    echo "make_locales.sh: localedef is missing (Debian package locales)" >&2
+    echo "make_locales.sh: localedef is missing" >&2
     exit 77
 fi
 mkdir -p "$dir" || exit 1
@@ -22,7 +22,7 @@ for name in "$@"; do
     # localedef reports warnings through its exit status; what counts is the locale written.
     localedef -c -i "${name%%.*}" -f "${name#*.}" "$tmp" >"$tmp.log" 2>&1
     if [ ! -f "$tmp/LC_NUMERIC" ]; then
-        echo "make_locales.sh: localedef could not make $name:" >&2
+        echo "make_locales.sh: localedef could not make $name (its sources come with Debian's package locales):" >&2
         cat "$tmp.log" >&2
         failed=1
     elif ! mv -T "$tmp" "$dir/$name" 2>/dev/null && [ ! -f "$dir/$name/LC_NUMERIC" ]; then

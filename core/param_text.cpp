@@ -1,12 +1,12 @@
 // The value texts of the parameters and the reading of typed texts back into knob positions.
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/editions.h"
+#include "core/numtext.h"
 #include "core/params.h"
 #include "core/shown_value.h"
 
@@ -21,18 +21,18 @@ bool paramText(const Edition& e, int id, double value, double rangeValue, char* 
     if (d.valueNames) {
         std::snprintf(buf, size, "%s", d.valueNames[switchIndex(value, d.valueCount - 1)]);
     } else if (role == P_OUTPUT) {
-        std::snprintf(buf, size, "%+.1f dB", value);
+        formatNumbers(buf, size, "%+.1f dB", value);
     } else if (isGainParam(role)) {
-        std::snprintf(buf, size, "%+.1f dB", gainDb(value / 5.0, r));
+        formatNumbers(buf, size, "%+.1f dB", gainDb(value / 5.0, r));
     } else if (isMidFreqParam(role)) {
         const double f = midFreq((role - 4) / 3, value / 10.0);
         if (f >= 1000.0)
-            std::snprintf(buf, size, "%.2f kHz", f / 1000.0);
+            formatNumbers(buf, size, "%.2f kHz", f / 1000.0);
         else
-            std::snprintf(buf, size, "%.0f Hz", f);
+            formatNumbers(buf, size, "%.0f Hz", f);
     } else {
         const double q = midQ(value / 10.0);
-        std::snprintf(buf, size, "Q %.2f (%.2f oct)", q, octaves(q));
+        formatNumbers(buf, size, "Q %.2f (%.2f oct)", q, octaves(q));
     }
     return true;
 }
@@ -132,8 +132,7 @@ double tidyPosition(double from, double to) {
     return mid;
 }
 
-std::string trimmed(const char* text) {
-    std::string s = text;
+std::string trimmed(const std::string& s) {
     const size_t a = s.find_first_not_of(" \t\r\n");
     if (a == std::string::npos) return "";
     return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
@@ -141,10 +140,10 @@ std::string trimmed(const char* text) {
 
 // The knob position showing the values a text asks for: the nearest of the first, narrowed
 // by a second one in brackets ("Q 0.89 (1.55 oct)") and then to the positions showing the
-// very text typed, where some do, so that every shown text reads back to itself ("1000 Hz"
-// and "1.00 kHz" both show 1000 Hz, "-0.0 dB" and "+0.0 dB" both 0 dB). False when the
-// parameter shows none of those units.
-bool positionShowing(const Texts& t, const std::vector<Shown>& asked, const char* text, double* out) {
+// very text typed (its decimal commas as points), where some do, so that every shown text
+// reads back to itself ("1000 Hz" and "1.00 kHz" both show 1000 Hz, "-0.0 dB" and "+0.0 dB"
+// both 0 dB). False when the parameter shows none of those units.
+bool positionShowing(const Texts& t, const std::vector<Shown>& asked, const std::string& text, double* out) {
     const KnobSearch first(t, asked[0].unit);
     if (!first.usable()) return false;
     double lo, hi;
@@ -196,7 +195,8 @@ bool paramParse(const Edition& e, int id, const char* text, double rangeValue, d
             return true;
         }
     }
-    const std::vector<Shown> asked = readShown(text, false);
+    std::string pointed;
+    const std::vector<Shown> asked = readShown(text, false, &pointed);
     if (!asked.empty()) {
         if (d.valueNames) {
             const int k = choiceShowing(d, asked[0]);
@@ -204,14 +204,14 @@ bool paramParse(const Edition& e, int id, const char* text, double rangeValue, d
                 if (out) *out = k;
                 return true;
             }
-        } else if (positionShowing(Texts{e, id, rangeValue}, asked, text, &v)) {
+        } else if (positionShowing(Texts{e, id, rangeValue}, asked, pointed, &v)) {
             if (out) *out = v;
             return true;
         }
     }
     // A bare number is a knob position, not clamped here: the host's following parameter
-    // event is clamped on arrival.
-    v = std::strtod(text, nullptr);
+    // event is clamped on arrival. Typed, so "2,5" is 2.5 as well.
+    v = readDecimal(text, nullptr, Decimal::POINT_OR_COMMA);
     if (out) *out = v;
     return true;
 }

@@ -1,14 +1,17 @@
 // Numbers with the units the plug-in shows its values in: "+3.0 dB", "250 Hz", "1.20 kHz" and
 // "Q 0.89 (1.55 oct)". One reader serves both what a user types and what the value texts
-// say, so the two always agree on what a unit means.
+// say, so the two always agree on what a unit means. It takes a decimal comma as well as a
+// point ("1,5 dB", "Q 1,5"), which is what a European user types; the texts we write always
+// have the point.
 #pragma once
 
 #include <cctype>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include "core/numtext.h"
 
 namespace oeq {
 
@@ -31,30 +34,34 @@ inline std::string word(const std::string& s, size_t& i) {
     return w;
 }
 
-inline bool number(const std::string& s, size_t& i, double& v) {
+// A number at s[i]; with `pointed` (a copy of s), a decimal comma it reads is turned into a
+// point there.
+inline bool number(const std::string& s, size_t& i, double& v, std::string* pointed) {
     skipBlanks(s, i);
     // strtod would also take "inf", "nan" and hexadecimal; a shown value is none of those.
     if (i >= s.size()) return false;
     const char c = s[i];
-    if (!std::isdigit(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return false;
+    if (!std::isdigit(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.' && c != ',') return false;
     const char* start = s.c_str() + i;
-    char* end = nullptr;
-    v = std::strtod(start, &end);
+    const char* end = nullptr;
+    v = readDecimal(start, &end, Decimal::POINT_OR_COMMA);
     if (end == start || !std::isfinite(v)) return false;
+    const void* comma = std::memchr(start, ',', static_cast<size_t>(end - start));
+    if (comma && pointed) (*pointed)[static_cast<size_t>(static_cast<const char*>(comma) - s.c_str())] = '.';
     i += static_cast<size_t>(end - start);
     return true;
 }
 
 // "NUMBER UNIT" or "Q NUMBER" at s[i]; a unit is a whole word.
-inline bool reading(const std::string& s, size_t& i, Shown& out) {
+inline bool reading(const std::string& s, size_t& i, Shown& out, std::string* pointed) {
     size_t k = i;
     skipBlanks(s, k);
     if (word(s, k) == "q") {
-        if (!number(s, k, out.value)) return false;
+        if (!number(s, k, out.value, pointed)) return false;
         out.unit = Shown::Q;
     } else {
         k = i;
-        if (!number(s, k, out.value)) return false;
+        if (!number(s, k, out.value, pointed)) return false;
         skipBlanks(s, k);
         const std::string w = word(s, k);
         if (w == "db") {
@@ -77,17 +84,19 @@ inline bool reading(const std::string& s, size_t& i, Shown& out) {
 // The values a text shows: one, or two when a second follows in brackets as in
 // "Q 0.89 (1.55 oct)". With `whole`, anything else in the text makes it show none; without,
 // text after the values is ignored ("100 Hz bell (no button)" shows 100 Hz). Units are read
-// in any case.
-inline std::vector<Shown> readShown(const std::string& text, bool whole) {
+// in any case. `pointed`, when given, receives the text with the decimal commas of the values
+// it shows written as points: "1,00 kHz" as the "1.00 kHz" a value text could be.
+inline std::vector<Shown> readShown(const std::string& text, bool whole, std::string* pointed = nullptr) {
     using namespace shown_detail;
+    if (pointed) *pointed = text;
     std::vector<Shown> out;
     size_t i = 0;
     Shown v{};
-    if (!reading(text, i, v)) return out;
+    if (!reading(text, i, v, pointed)) return out;
     out.push_back(v);
     size_t k = i;
     skipBlanks(text, k);
-    if (k < text.size() && text[k] == '(' && reading(text, ++k, v)) {
+    if (k < text.size() && text[k] == '(' && reading(text, ++k, v, pointed)) {
         skipBlanks(text, k);
         if (k < text.size() && text[k] == ')') {
             out.push_back(v);
@@ -111,19 +120,14 @@ inline bool findShown(const std::string& text, Shown::Unit unit, double& value) 
 
 // A value in its unit's usual form: "+3 dB", "250 Hz", "1.5 kHz", "Q 1.5", "0.97 oct".
 inline std::string formatShown(const Shown& s) {
-    char buf[48];
     switch (s.unit) {
-        case Shown::DB: std::snprintf(buf, sizeof buf, "%+g dB", s.value); break;
+        case Shown::DB: return numbersText("%+g dB", s.value);
         case Shown::HZ:
-            if (std::fabs(s.value) >= 1000)
-                std::snprintf(buf, sizeof buf, "%g kHz", s.value / 1000);
-            else
-                std::snprintf(buf, sizeof buf, "%g Hz", s.value);
-            break;
-        case Shown::Q: std::snprintf(buf, sizeof buf, "Q %g", s.value); break;
-        default: std::snprintf(buf, sizeof buf, "%g oct", s.value); break;
+            if (std::fabs(s.value) >= 1000) return numbersText("%g kHz", s.value / 1000);
+            return numbersText("%g Hz", s.value);
+        case Shown::Q: return numbersText("Q %g", s.value);
+        default: return numbersText("%g oct", s.value);
     }
-    return buf;
 }
 
 }  // namespace oeq

@@ -1,34 +1,14 @@
 #include "core/state_text.h"
 
-#include <clocale>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "core/numtext.h"
 
 namespace oeq {
 
 namespace {
-
-// Saved states travel between machines, so their numbers are always written and read
-// with a decimal point, whatever numeric locale the host runs under. The switch is per
-// thread and undone on return.
-class CNumbers {
-public:
-    CNumbers() {
-        static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
-        old_ = c ? uselocale(c) : static_cast<locale_t>(0);
-    }
-    ~CNumbers() {
-        if (old_) uselocale(old_);
-    }
-    CNumbers(const CNumbers&) = delete;
-    CNumbers& operator=(const CNumbers&) = delete;
-
-private:
-    locale_t old_;
-};
 
 // A store write that tells whether it changed the value; NaN never reaches the store.
 bool store(std::atomic<double>& slot, double v) {
@@ -40,11 +20,10 @@ bool store(std::atomic<double>& slot, double v) {
 }  // namespace
 
 size_t formatState(const Edition& e, const std::atomic<double>* values, char* buf, size_t size) {
-    CNumbers c;
     size_t len = 0;
     for (int id = 0; id < e.paramCount && len < size; ++id) {
         // %.17g round-trips every double exactly.
-        const int w = std::snprintf(buf + len, size - len, "%d=%.17g\n", id, values[id].load());
+        const int w = formatNumbers(buf + len, size - len, "%d=%.17g\n", id, values[id].load());
         if (w < 0) break;
         len += static_cast<size_t>(w);
     }
@@ -52,7 +31,6 @@ size_t formatState(const Edition& e, const std::atomic<double>* values, char* bu
 }
 
 bool parseState(const Edition& e, const char* text, size_t len, std::atomic<double>* values) {
-    CNumbers c;
     bool seen[MAX_PARAMS] = {};
     double parsed[MAX_PARAMS];
     bool oneSet = true;
@@ -63,14 +41,16 @@ bool parseState(const Edition& e, const char* text, size_t len, std::atomic<doub
         const void* nl = std::memchr(start, '\n', len - pos);
         const size_t lineLen = nl ? static_cast<size_t>(static_cast<const char*>(nl) - start) : len - pos;
         pos += lineLen + 1;
-        // A copy ends the line with a terminator, so strtol/strtod cannot read past it
-        // (and an embedded NUL simply ends the value early).
+        // A copy ends the line with a terminator, so the readers cannot read past it (and an
+        // embedded NUL simply ends the value early). A state is a machine text that we always
+        // write with a point, so it is read as strtod in the C locale reads it, on every
+        // machine alike: "0,5" is 0, as "0;5" is.
         line.assign(start, lineLen);
         const size_t eq = line.find('=');
         if (eq == std::string::npos) continue;
         line[eq] = '\0';
-        const long key = std::strtol(line.c_str(), nullptr, 10);
-        const double v = std::strtod(line.c_str() + eq + 1, nullptr);
+        const long key = readInteger(line.c_str());
+        const double v = readDecimal(line.c_str() + eq + 1);
         if (key < 0 || key >= e.paramCount || !std::isfinite(v)) continue;
         parsed[key] = clampParam(e, static_cast<int>(key), v);
         seen[key] = true;

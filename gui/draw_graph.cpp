@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/numtext.h"
 #include "core/params.h"
 #include "dsp/controls.h"
 #include "gui/draw.h"
@@ -202,7 +203,7 @@ void paintLearned(cairo_t* cr, const Gui& gui) {
             char level[24], text[48];
             const double db = m.levelDb(step, h);
             if (db > -150.0)
-                std::snprintf(level, sizeof level, "%.1f dBFS", db);
+                oeq::formatNumbers(level, sizeof level, "%.1f dBFS", db);
             else
                 std::snprintf(level, sizeof level, "silent");
             if (halves > 1) {
@@ -234,7 +235,7 @@ void bandLine(const Gui& gui, const double* p, int set, int k, char* desc, unsig
     const double db = oeq::gainDb(p[e.idOf(GAIN_ID[k], set)] / 5.0, gui.range());
     if (k == 0) {
         const long i = std::lround(p[e.idOf(oeq::P_LOW_FREQ, set)]);
-        std::snprintf(desc, descSize, "bell %.0f Hz", LOW_HZ[i <= 0 ? 0 : i >= 3 ? 3 : i]);
+        oeq::formatNumbers(desc, descSize, "bell %.0f Hz", LOW_HZ[i <= 0 ? 0 : i >= 3 ? 3 : i]);
     } else if (k == 4) {
         const long i = std::lround(p[e.idOf(oeq::P_HIGH_FREQ, set)]);
         const int j = i <= 0 ? 0 : i >= 3 ? 3 : static_cast<int>(i);
@@ -244,11 +245,11 @@ void bandLine(const Gui& gui, const double* p, int set, int k, char* desc, unsig
         const double f = oeq::midFreq(n - 1, p[e.idOf(3 * n + 1, set)] / 10.0);
         const double q = oeq::midQ(p[e.idOf(3 * n, set)] / 10.0);
         if (f >= 1000.0)
-            std::snprintf(desc, descSize, "%.2f kHz, Q %.2f (%.1f oct)", f / 1000.0, q, oeq::octaves(q));
+            oeq::formatNumbers(desc, descSize, "%.2f kHz, Q %.2f (%.1f oct)", f / 1000.0, q, oeq::octaves(q));
         else
-            std::snprintf(desc, descSize, "%.0f Hz, Q %.2f (%.1f oct)", f, q, oeq::octaves(q));
+            oeq::formatNumbers(desc, descSize, "%.0f Hz, Q %.2f (%.1f oct)", f, q, oeq::octaves(q));
     }
-    std::snprintf(gain, gainSize, "%+.1f dB", db);
+    oeq::formatNumbers(gain, gainSize, "%+.1f dB", db);
 }
 
 // Greyed with a set's EQ out: the knobs still hold their settings but nothing is heard.
@@ -320,7 +321,8 @@ void refreshCurves(Gui& gui, const double* p) {
     char key[400];
     int len = 0;
     for (int i = 0; i < gui.edition->paramCount && len < static_cast<int>(sizeof key); ++i)
-        if (i != oeq::P_OUTPUT && i != oeq::P_LISTEN) len += std::snprintf(key + len, sizeof key - len, "%.4g|", p[i]);
+        if (i != oeq::P_OUTPUT && i != oeq::P_LISTEN)
+            len += oeq::formatNumbers(key + len, sizeof key - len, "%.4g|", p[i]);
     if (gui.curveKey == key) return;
     gui.curves(gui.curveNow, gui.curveFlat);
     if (gui.fronts() > 1 && gui.secondCurve) gui.secondCurve(gui.curveSecond);
@@ -445,7 +447,7 @@ void paintGraph(cairo_t* cr, const Gui& gui, const double* p) {
         if (db == 0)
             std::snprintf(text, sizeof text, "0");
         else
-            std::snprintf(text, sizeof text, "%+.0f", db);
+            oeq::formatNumbers(text, sizeof text, "%+.0f", db);
         rgb(cr, 154, 158, 166);
         vmw::text(cr, text, 50, y + 4, 12, false, vmw::RIGHT);
     }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/numtext.h"
 #include "core/params.h"
 #include "dsp/controls.h"
 #include "gui/layout.h"
@@ -90,18 +91,18 @@ void Gui::knobText(int knob, char* buf, unsigned long size) const {
     const double v = getParam(itemParam(knob));
     if (oeq::isGainParam(role)) {
         const int r = range();
-        std::snprintf(buf, size, "%s  %+.1f dB  (knob %+.2f, range +/-%d dB)", name, oeq::gainDb(v / 5.0, r), v,
-                      RANGE_SPAN_DB[r]);
+        oeq::formatNumbers(buf, size, "%s  %+.1f dB  (knob %+.2f, range +/-%d dB)", name, oeq::gainDb(v / 5.0, r),
+                           v, RANGE_SPAN_DB[r]);
     } else if (oeq::isMidFreqParam(role)) {
         const double f = oeq::midFreq((role - 4) / 3, v / 10.0);
         if (f >= 1000.0)
-            std::snprintf(buf, size, "%s  %.2f kHz", name, f / 1000.0);
+            oeq::formatNumbers(buf, size, "%s  %.2f kHz", name, f / 1000.0);
         else
-            std::snprintf(buf, size, "%s  %.0f Hz", name, f);
+            oeq::formatNumbers(buf, size, "%s  %.0f Hz", name, f);
     } else {
         const double q = oeq::midQ(v / 10.0);
-        std::snprintf(buf, size, "%s  %.2f  (bandwidth %.2f octaves; left = broad, right = narrow)", name, q,
-                      oeq::octaves(q));
+        oeq::formatNumbers(buf, size, "%s  %.2f  (bandwidth %.2f octaves; left = broad, right = narrow)", name,
+                           q, oeq::octaves(q));
     }
 }
 

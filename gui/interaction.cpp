@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "core/numtext.h"
 #include "core/params.h"
 #include "gui/gui.h"
 #include "gui/layout.h"
@@ -31,7 +32,7 @@ void append(char* buf, unsigned long size, unsigned long& used, const char* fmt,
     if (used + 1 >= size) return;
     va_list ap;
     va_start(ap, fmt);
-    const int n = std::vsnprintf(buf + used, size - used, fmt, ap);
+    const int n = oeq::formatNumbersV(buf + used, size - used, fmt, ap);
     va_end(ap);
     if (n < 0) return;
     used = std::min<unsigned long>(size - 1, used + static_cast<unsigned long>(n));

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/numtext.h"
 #include "dsp/spectrum.h"
 #include "gui/analyser.h"
 
@@ -193,8 +194,8 @@ std::string Match::hint() const {
             std::snprintf(text, sizeof text, "MATCH: play the %s, then click %s again", SIGNAL_NAME[lit_],
                           STEP_LABEL[lit_]);
         else
-            std::snprintf(text, sizeof text, "MATCH: learning the %s, %.0f s; click %s again to end", SIGNAL_NAME[lit_],
-                          l.seconds, STEP_LABEL[lit_]);
+            oeq::formatNumbers(text, sizeof text, "MATCH: learning the %s, %.0f s; click %s again to end",
+                               SIGNAL_NAME[lit_], l.seconds, STEP_LABEL[lit_]);
         return text;
     }
     switch (note_) {
@@ -203,8 +204,8 @@ std::string Match::hint() const {
                           SIGNAL_NAME[noteStep_], STEP_LABEL[noteStep_]);
             return text;
         case Note::APPLIED:
-            std::snprintf(text, sizeof text, "MATCH applied; the level is yours: the reference is %+.1f dB",
-                          result_.levelDb);
+            oeq::formatNumbers(text, sizeof text, "MATCH applied; the level is yours: the reference is %+.1f dB",
+                               result_.levelDb);
             return text;
         case Note::FAILED:
             return "MATCH: the fit failed; the knobs are as they were";

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/numtext.h"
 #include "core/params.h"
 #include "gui/gui.h"
 #include "gui/layout.h"
@@ -48,7 +49,7 @@ inline void rgb(cairo_t* cr, SetColour c, double a = 1.0) { rgb(cr, c.r, c.g, c.
 void setName(const Gui& gui, int set, char* buf, unsigned long size);
 
 // The output level as the knob's caption and the description line show it.
-inline void outputText(double value, char* buf, unsigned long size) { std::snprintf(buf, size, "%+.1f dB", value); }
+inline void outputText(double value, char* buf, unsigned long size) { oeq::formatNumbers(buf, size, "%+.1f dB", value); }
 
 // Parts of the frame below the panel, all in strip units; p holds the parameter
 // values the frame read at its start.

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/numtext.h"
+
 namespace oeqgui {
 
 namespace {
@@ -15,10 +17,10 @@ constexpr int STATUS_REFRESH_TICKS = 15;
 
 std::string statusLine(const StatusFigures& f) {
     char rate[160] = "";
-    if (f.rateKnown) std::snprintf(rate, sizeof rate, "%s%.0f Hz", SEPARATOR, f.sampleRate);
+    if (f.rateKnown) oeq::formatNumbers(rate, sizeof rate, "%s%.0f Hz", SEPARATOR, f.sampleRate);
     char text[160];
-    std::snprintf(text, sizeof text, "CPU %.1f %% of one core%s%s%s%s", f.cpuShare * 100.0, SEPARATOR,
-                  f.oversampled ? "2x internal rate" : "1x", rate, f.idle ? " \xC2\xB7 idle (silent input)" : "");
+    oeq::formatNumbers(text, sizeof text, "CPU %.1f %% of one core%s%s%s%s", f.cpuShare * 100.0, SEPARATOR,
+                       f.oversampled ? "2x internal rate" : "1x", rate, f.idle ? " \xC2\xB7 idle (silent input)" : "");
     return text;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/numtext.h"
 #include "core/utf8.h"
 
 namespace oeqlv2 {
@@ -43,9 +44,7 @@ inline std::string quoted(const std::string& s) {
 // Numbers as Turtle decimals, so hosts read them as floats: "%.1f" for the description's
 // ranges, exact for a preset's values (%.17g reads back to the same double).
 inline std::string decimal(double v, bool exact = false) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, exact ? "%.17g" : "%.1f", v);
-    std::string s = buf;
+    std::string s = oeq::numbersText(exact ? "%.17g" : "%.1f", v);
     if (exact && s.find_first_of(".eEn") == std::string::npos) s += ".0";
     return s;
 }

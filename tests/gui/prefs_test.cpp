@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/host_locale.h"
+
 namespace {
 
 // Sets XDG_CONFIG_HOME and HOME (null: unset) for one test and puts them back after.
@@ -207,6 +209,36 @@ TEST(Prefs, AnalyserLineOnlyWhileOn) {
         p->analyser = row.analyser;
         vmw::prefSave();
         EXPECT_EQ(read(file), row.text);
+    }
+    vmw::prefsResetForTest();
+    removeTree(root);
+}
+
+// A host's comma locale changes neither what is read nor what is written, in a file that
+// every host process of the user shares: each file read and saved again gives what C gives.
+TEST(Prefs, FileIsTheSameInEveryLocale) {
+    const std::string root = tempDir();
+    ASSERT_FALSE(root.empty());
+    Env env(root.c_str(), nullptr);
+    ASSERT_EQ(::mkdir((root + "/velmora").c_str(), 0755), 0);
+    const std::string file = root + "/velmora/ui.conf";
+    const struct {
+        const char* text;
+        const char* saved;
+    } rows[] = {
+        {"tips=0\nbands=0\nanalyser=1\n", "tips=0\nbands=0\nanalyser=1\n"},
+        {"bands=0\ntips=+7\n", "tips=1\nbands=0\n"},
+        {"tips = 0\nbands=0\n", "tips=1\nbands=1\n"},  // the blank before '=' ends the reading
+    };
+    for (const char* name : oeqtest::COMMA_LOCALES) {
+        OEQ_HOST_LOCALE(inLocale, name);
+        for (const auto& row : rows) {
+            write(file, row.text);
+            vmw::prefsResetForTest();
+            vmw::prefs();
+            vmw::prefSave();
+            EXPECT_EQ(read(file), row.saved) << name << ": " << row.text;
+        }
     }
     vmw::prefsResetForTest();
     removeTree(root);

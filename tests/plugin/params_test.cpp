@@ -154,6 +154,11 @@ TEST_F(Params, TypedValues) {
         {15, "  -6.5 dB", -6.5},
         {15, "+3 DB", 3},
         {4, "", 0},
+        // A decimal comma, as a European user types it, in any locale.
+        {0, "2,5", 2.5},
+        {15, " -6,5", -6.5},
+        {15, "-6,5 dB", -6.5},
+        {13, "0,9", 0.9},  // no choice name; the number reader takes the comma too
     };
     for (const Row& r : rows) {
         double v = -99;
@@ -176,6 +181,11 @@ TEST_F(Params, ValuesTypedAsShown) {
         {11, 2, "+15 dB", "+15.0 dB"},  {0, 1, "-0.0 dB", "-0.0 dB"},     {7, 1, "250 Hz", "250 Hz"},
         {7, 1, "1.2 kHz", "1.20 kHz"},  {10, 1, "1000 Hz", "1000 Hz"},    {10, 1, "1.00 kHz", "1.00 kHz"},
         {3, 1, "Q 1.5", "Q 1.50 (0.94 oct)"}, {6, 1, "0.97 oct", "Q 1.46 (0.97 oct)"}, {15, 1, "-6.5 dB", "-6.5 dB"},
+        // The same typed with a decimal comma; "1,00 kHz" keeps to the positions that show
+        // "1.00 kHz", as "1.00 kHz" does, not those that show "1000 Hz".
+        {0, 0, "-1,5 dB", "-1.5 dB"},   {0, 1, "1,5 db", "+1.5 dB"},      {7, 1, "1,2 kHz", "1.20 kHz"},
+        {10, 1, "1,00 kHz", "1.00 kHz"}, {3, 1, "Q 1,5", "Q 1.50 (0.94 oct)"}, {6, 1, "0,97 oct", "Q 1.46 (0.97 oct)"},
+        {6, 1, "Q 0,89 (1,55 oct)", "Q 0.89 (1.55 oct)"},
     };
     for (const Row& r : rows) {
         setParam(oeq::P_RANGE, r.range);

@@ -1,15 +1,12 @@
 // Saving and recalling the sixteen values through host streams.
-#include <clocale>
-#include <cstdio>
-#include <cstdlib>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <random>
 
-#include <unistd.h>
-
 #include "fixture.h"
+#include "tests/support/host_locale.h"
 
 namespace {
 
@@ -163,39 +160,20 @@ TEST_F(State, PartialAndFailingStreams) {
 // Projects move between machines; a comma-decimal locale in the host process must
 // neither write nor misread the state.
 TEST_F(State, TextIsIndependentOfTheNumericLocale) {
-    const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"};
-    const char* found = nullptr;
-    for (const char* n : names)
-        if (std::setlocale(LC_NUMERIC, n)) {
-            found = n;
-            break;
-        }
-    std::string dir;
-    if (!found) {
-        // Compile one from the locale sources into a private folder.
-        dir = testing::TempDir() + "oeq-locale-" + std::to_string(getpid());
-        const std::string cmd = "localedef -i de_DE -f UTF-8 '" + dir + "/de_DE.UTF-8' >/dev/null 2>&1";
-        if (std::system(("mkdir -p '" + dir + "'").c_str()) == 0 && std::system(cmd.c_str()) == 0) {
-            setenv("LOCPATH", dir.c_str(), 1);
-            if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) found = "de_DE.UTF-8";
-        }
-    }
-    if (!found) GTEST_SKIP() << "no comma-decimal locale available";
-    char probe[16];
-    std::snprintf(probe, sizeof probe, "%.1f", 7.5);
-    ASSERT_STREQ(probe, "7,5") << "the locale really uses a decimal comma";
     setParam(3, 7.5);
-    const std::string text = save();
-    scramble();
-    const bool loaded = load(text);
-    std::setlocale(LC_NUMERIC, "C");
-    if (!dir.empty()) {
-        unsetenv("LOCPATH");
-        std::system(("rm -rf '" + dir + "'").c_str());
+    setParam(15, -2.25);
+    const std::string inC = save();
+    for (const char* name : oeqtest::COMMA_LOCALES) {
+        OEQ_HOST_LOCALE(inLocale, name);
+        const std::string text = save();
+        EXPECT_EQ(text, inC) << name;
+        scramble();
+        EXPECT_TRUE(load(text)) << name;
+        EXPECT_EQ(inst->paramValue(3), 7.5) << name;
+        EXPECT_EQ(inst->paramValue(15), -2.25) << name;
     }
-    EXPECT_NE(text.find("3=7.5\n"), std::string::npos) << text;
-    EXPECT_TRUE(loaded);
-    EXPECT_EQ(inst->paramValue(3), 7.5);
+    EXPECT_NE(inC.find("\n3=7.5\n"), std::string::npos) << inC;
+    EXPECT_NE(inC.find("\n15=-2.25\n"), std::string::npos) << inC;
 }
 
 }  // namespace

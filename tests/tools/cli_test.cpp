@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/host_locale.h"
 #include "tests/tools/cli_run.h"
 
 #include <cctype>
@@ -153,5 +154,27 @@ TEST(Cli, UsageErrorsExitWithTwo) {
         for (const std::string& a : args) shown += a + " ";
         EXPECT_EQ(r.status, 2) << shown;
         EXPECT_NE((r.out + r.err).find("usage: ostrel-eq"), std::string::npos) << shown;
+    }
+}
+
+// The tool never sets a locale of its own, so a desktop's comma locale in its environment
+// changes nothing it prints; a value typed with a decimal comma reads as with a point.
+TEST(Cli, OutputIsTheSameUnderACommaLocale) {
+    const std::vector<std::string> info = {"info", "--plugin", OEQ_PLUGIN_PATH};
+    const std::vector<std::string> response = {"response", "--plugin", OEQ_PLUGIN_PATH, "--set",
+                                               "Mid 2: Gain=+1.5 dB", "--set", "Mid 2: Frequency=1.2 kHz"};
+    const Result infoInC = run(info), responseInC = run(response);
+    ASSERT_EQ(infoInC.status, 0) << infoInC.err;
+    ASSERT_EQ(responseInC.status, 0) << responseInC.err;
+    EXPECT_NE(responseInC.out.find("    20.000 "), std::string::npos) << "figures with a point";
+    std::vector<std::string> typed = response;
+    typed[4] = "Mid 2: Gain=1,5 dB";
+    typed[6] = "Mid 2: Frequency=1,2 kHz";
+    for (const char* name : oeqtest::COMMA_LOCALES) {
+        OEQ_HOST_LOCALE(inLocale, name);
+        const std::string env = oeqtest::localeEnv(name);
+        EXPECT_EQ(run(info, env).out, infoInC.out) << name;
+        EXPECT_EQ(run(response, env).out, responseInC.out) << name;
+        EXPECT_EQ(run(typed, env).out, responseInC.out) << name;
     }
 }

@@ -53,6 +53,11 @@ TEST(CliSet, ValuesAreReadAsTheKnobsShowThem) {
         {{"Low: Frequency=100 Hz bell"}, 1, "100 Hz bell", 2},
         {{"Low: Frequency=100 Hz"}, 1, "100 Hz bell", 2},
         {{"High: Frequency=8 kHz"}, 12, "8 kHz bell", 2},
+        // A decimal comma, as a European user types it.
+        {{"Mid 2: Gain=1,5 dB"}, 5, "+1.5 dB", NAN},
+        {{"Mid 3: Frequency=1,2 kHz"}, 10, "1.20 kHz", NAN},
+        {{"Mid 2: Q=Q 1,5"}, 6, "Q 1.50 (0.94 oct)", NAN},
+        {{"Output level (dB)=-6,5"}, 15, "-6.5 dB", -6.5},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(shown(row.sets));

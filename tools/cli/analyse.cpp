@@ -7,6 +7,7 @@
 #include "tools/cli/progress.h"
 #include "tools/cli/session.h"
 
+#include "core/numtext.h"
 #include "dsp/spectrum.h"
 
 #include <cctype>
@@ -79,10 +80,11 @@ int runAnalyse(const Args& args) {
                             (c.name + "diff_db").c_str());
         std::printf("\n");
         for (double f : oeq::Spectrum::sixthOctaveCentres(20.0, 20000.0)) {
-            std::printf(o.csv ? "%.3f" : "%10.3f", f);
+            oeq::printNumbers(stdout, o.csv ? "%.3f" : "%10.3f", f);
             for (const Column& c : columns) {
                 const double before = c.before->bandDb(f), after = c.after->bandDb(f);
-                std::printf(o.csv ? ",%.6f,%.6f,%.6f" : "  %14.4f  %14.4f  %14.4f", before, after, after - before);
+                oeq::printNumbers(stdout, o.csv ? ",%.6f,%.6f,%.6f" : "  %14.4f  %14.4f  %14.4f", before, after,
+                                  after - before);
             }
             std::printf("\n");
         }

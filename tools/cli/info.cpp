@@ -1,5 +1,6 @@
 // ostrel-eq info: what a host learns about the plug-in when it scans it.
 
+#include "core/numtext.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/json.h"
 #include "tools/cli/session.h"
@@ -47,11 +48,7 @@ constexpr uint32_t MAX_FRAMES = 512;
 
 std::string str(const char* s) { return s ? s : ""; }
 
-std::string num(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", v);
-    return buf;
-}
+std::string num(double v) { return oeq::numbersText("%g", v); }
 
 std::string version(const clap_version_t& v) {
     return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.revision);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/numtext.h"
 #include "core/utf8.h"
 
 namespace oeqcli {
@@ -52,8 +53,8 @@ std::string jsonNumber(double v) {
     char buf[32];
     // 15 digits always read back for the short decimals parameters use; 17 always suffice.
     for (int precision = 15; precision <= 17; ++precision) {
-        std::snprintf(buf, sizeof buf, "%.*g", precision, v);
-        if (std::strtod(buf, nullptr) == v) break;
+        oeq::formatNumbers(buf, sizeof buf, "%.*g", precision, v);
+        if (oeq::readDecimal(buf) == v) break;
     }
     return buf;
 }

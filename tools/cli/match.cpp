@@ -10,6 +10,7 @@
 #include "tools/cli/user_presets.h"
 
 #include "core/match.h"
+#include "core/numtext.h"
 #include "dsp/spectrum.h"
 #include "host/events.h"
 
@@ -36,8 +37,8 @@ struct MatchOptions {
 };
 
 double parseAmount(const std::string& text) {
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
+    const char* end = nullptr;
+    const double v = oeq::readDecimal(text.c_str(), &end, oeq::Decimal::POINT_OR_COMMA);
     while (end && *end == ' ') ++end;
     if (end == text.c_str() || (end && *end && std::strcmp(end, "%") != 0) || !(v >= 0.0 && v <= 100.0))
         throw usageFailure("--amount takes a percentage from 0 to 100, not '" + text + "'");
@@ -136,7 +137,7 @@ int runMatch(const Args& args) {
             for (int k = 0; k < e.sets; ++k)
                 for (const auto& p : r.points[k]) {
                     if (e.sets == 2) std::printf("%s,", halfName(e, k).c_str());
-                    std::printf("%.3f,%.4f,%.4f\n", p.hz, p.target, p.fitted);
+                    oeq::printNumbers(stdout, "%.3f,%.4f,%.4f\n", p.hz, p.target, p.fitted);
                 }
         } else {
             std::printf("Setting:\n ");
@@ -147,13 +148,15 @@ int runMatch(const Args& args) {
                 inst.paramInfo(static_cast<uint32_t>(id), info);
                 std::printf(" --set \"%s=%s\"", info.name, inst.valueText(static_cast<clap_id>(id), r.values[id]).c_str());
             }
-            std::printf("\nLevel: the reference is %+.1f dB against the mix over 100 Hz to 10 kHz; the match leaves\n"
-                        "  level to you (the output level or the next stage).\n",
-                        r.levelDb);
+            oeq::printNumbers(stdout,
+                              "\nLevel: the reference is %+.1f dB against the mix over 100 Hz to 10 kHz; the match "
+                              "leaves\n  level to you (the output level or the next stage).\n",
+                              r.levelDb);
             std::printf("Fit: rms of the smoothed difference over 30 Hz to 16 kHz,");
             for (int k = 0; k < e.sets; ++k)
-                std::printf("%s%s %.2f dB before, %.2f dB after", k ? ";" : "",
-                            e.sets == 2 ? (" " + halfName(e, k) + ":").c_str() : "", r.rmsBefore[k], r.rmsAfter[k]);
+                oeq::printNumbers(stdout, "%s%s %.2f dB before, %.2f dB after", k ? ";" : "",
+                                  e.sets == 2 ? (" " + halfName(e, k) + ":").c_str() : "", r.rmsBefore[k],
+                                  r.rmsAfter[k]);
             std::printf("\n");
         }
 

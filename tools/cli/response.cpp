@@ -3,6 +3,7 @@
 #include "tools/cli/commands.h"
 #include "tools/cli/session.h"
 
+#include "core/numtext.h"
 #include "core/params.h"
 #include "dsp/response.h"
 
@@ -38,8 +39,8 @@ int runResponse(const Args& args) {
         else
             std::printf(csv ? "frequency_hz,first_db,second_db\n" : "%10s  %9s  %9s\n", "freq_hz", "first_db", "second_db");
         for (int i = 0; i < oeq::RESPONSE_POINTS; ++i) {
-            std::printf(csv ? "%.3f" : "%10.3f", oeq::responseFreq(i));
-            for (int k = 0; k < sets; ++k) std::printf(csv ? ",%.6f" : "  %9.4f", db[k][i]);
+            oeq::printNumbers(stdout, csv ? "%.3f" : "%10.3f", oeq::responseFreq(i));
+            for (int k = 0; k < sets; ++k) oeq::printNumbers(stdout, csv ? ",%.6f" : "  %9.4f", db[k][i]);
             std::printf("\n");
         }
         return EXIT_OK;

@@ -4,6 +4,7 @@
 #include "tools/cli/set_value.h"
 #include "tools/cli/user_presets.h"
 
+#include "core/numtext.h"
 #include "core/state_text.h"
 #include "host/events.h"
 
@@ -132,7 +133,7 @@ bool findParam(const oeqhost::Instance& inst, const std::string& key, clap_param
             clap_param_info_t info{};
             if (!inst.paramInfo(i, info)) continue;
             info.name[CLAP_NAME_SIZE - 1] = 0;
-            if (pass == 0 ? key == info.name : std::strtoul(key.c_str(), nullptr, 10) == info.id) {
+            if (pass == 0 ? key == info.name : oeq::readUnsigned(key.c_str()) == info.id) {
                 found = info;
                 return true;
             }

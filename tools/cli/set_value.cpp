@@ -1,5 +1,6 @@
 #include "tools/cli/set_value.h"
 
+#include "core/numtext.h"
 #include "core/shown_value.h"
 #include "tools/cli/session.h"
 
@@ -24,17 +25,11 @@ std::vector<std::string> choices(const oeqhost::Instance& inst, const clap_param
 
 // A number and nothing else but blanks: a knob position, as the plug-in's text parser reads it.
 bool isBareNumber(const std::string& text) {
-    char* end = nullptr;
-    std::strtod(text.c_str(), &end);
+    const char* end = nullptr;
+    oeq::readDecimal(text.c_str(), &end, oeq::Decimal::POINT_OR_COMMA);
     if (end == text.c_str()) return false;
     while (std::isspace(static_cast<unsigned char>(*end))) ++end;
     return *end == '\0';
-}
-
-std::string num(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", v);
-    return buf;
 }
 
 // What the plug-in's own parser makes of a text, as a host sends what is typed into it.
@@ -94,7 +89,8 @@ double parseValue(const oeqhost::Instance& inst, const clap_param_info_t& info, 
     std::string hint = "give a number";
     for (size_t k = 0; k < names.size(); ++k) hint += (k ? ", \"" : " or one of \"") + names[k] + "\"";
     if (!stepped)
-        hint = "give a knob position (a number from " + num(info.min_value) + " to " + num(info.max_value) +
+        hint = "give a knob position (a number from " + oeq::numbersText("%g", info.min_value) + " to " +
+               oeq::numbersText("%g", info.max_value) +
                ") or a value as the plug-in shows it, such as \"" + inst.valueText(info.id, info.default_value) + "\"";
     throw badArgument("'" + text + "' is not a value of \"" + info.name + "\": " + hint);
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/numtext.h"
 #include "core/params.h"
 #include "dsp/response.h"
 #include "dsp/spectrum.h"
@@ -33,8 +34,8 @@ cairo_status_t writeToFd(void* closure, const unsigned char* data, unsigned int 
 }
 
 int parseWidth(const std::string& text) {
-    char* end = nullptr;
-    const long w = std::strtol(text.c_str(), &end, 10);
+    const char* end = nullptr;
+    const long w = oeq::readInteger(text.c_str(), &end);
     if (text.empty() || *end != '\0' || w < oeqgui::EDITOR_MIN_W || w > oeqgui::EDITOR_MAX_W)
         throw usageFailure("--width takes a whole number of pixels from 700 to 2600, not '" + text + "'");
     return static_cast<int>(w);

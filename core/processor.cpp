@@ -48,14 +48,14 @@ float peakOf(const T* const* src, uint32_t channels, uint32_t n) {
     return peak;
 }
 
-// A channel can only carry a finite signal into the float output; a boost of a sample
-// near the float limit would overflow, so the gain stage saturates instead.
 // A control set's setting with the equalizer switched out.
 Setting eqOut(Setting s) {
     s.on = false;
     return s;
 }
 
+// A channel can only carry a finite signal into the float output; a boost of a sample
+// near the float limit would overflow, so the gain stage saturates instead.
 inline float saturated(double x) { return static_cast<float>(std::min(std::max(x, -double(FLT_MAX)), double(FLT_MAX))); }
 
 // Usable input data: the first channel, and the second when there is one.
@@ -102,7 +102,8 @@ void Processor::refresh(bool reset) {
     gainNow = -1.0;
     idle.store(false);
     // A host's reset is a jump in its timeline: what the meters held is not what plays next.
-    loudness.restart();
+    // COMPARE keeps the figure it plays at.
+    if (!comparing_) loudness.restart();
 }
 
 int Processor::listenPosition() const { return comparing_ ? 0 : switchIndex(values[P_LISTEN].load(), 2); }
@@ -117,13 +118,13 @@ void Processor::followCompare() {
     if (comparing == comparing_) return;
     comparing_ = comparing;
     // While COMPARE plays the input, the equalized output does not play and cannot be
-    // measured: COMPARE holds the figure measured before it went on, and both meters pause,
-    // so that afterwards they go on over the same 3 s of programme. The figure held is the
-    // setting's change of loudness, not the output's loudness itself, so it stays right while
-    // the programme gets louder or quieter, as long as its tone does not change much. Nothing
-    // better is cheap: the channels do run the equalizer while they play the dry path, but
-    // only the blend leaves them, and a second pair of channels to meter it would double the
-    // filtering while COMPARE is on.
+    // measured: COMPARE holds the figure measured before it went on, and both meters pause
+    // (silence and a host's reset leave them alone too), so that afterwards they go on over
+    // the same 3 s of programme. The figure held is the setting's change of loudness, not the
+    // output's loudness itself, so it stays right while the programme gets louder or quieter,
+    // as long as its tone does not change much. Nothing better is cheap: the channels do run
+    // the equalizer while they play the dry path, but only the blend leaves them, and a second
+    // pair of channels to meter it would double the filtering while COMPARE is on.
     if (comparing) compareChange_ = loudness.value();
     if (edition.sets == 2)
         listen.moveTo(decodeFor(edition.layout, listenPosition()),
@@ -215,8 +216,9 @@ void Processor::process(const BlockIo& io, uint32_t n) {
 
 void Processor::idleBlock(const BlockIo& io, uint32_t n, bool feeding) {
     writeSilence(io.out32, io.out64, io.outChannels, n);
-    // Silence has no loudness: the figure is unknown until the music is back for 3 s.
-    if (measuring_) loudness.restart();
+    // Silence has no loudness: the figure is unknown until the music is back for 3 s. COMPARE
+    // keeps the figure it plays at.
+    if (measuring_ && !comparing_) loudness.restart();
     if (!feeding) return;
     float* zeros = feedInput.data();
     const uint32_t chunk = chunkFrames();

@@ -199,8 +199,9 @@ void writeLoudness(Instance& self) {
     self.tellChange = false;
 }
 
-// The run's feed into the notify port, as many messages as it needs and the port's buffer
-// holds; the sequence is written (empty at least) on every run, as hosts expect.
+// The run's messages into the notify port: COMPARE's figure when there is one to send, then
+// the feed, as many messages as it needs and the port's buffer holds; the sequence is written
+// (empty at least) on every run, as hosts expect.
 void writeFeed(Instance& self) {
     if (!self.notify) return;
     const uint32_t capacity = self.notify->atom.size;

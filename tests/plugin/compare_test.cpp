@@ -140,8 +140,8 @@ TEST(Compare, PlaysTheInputAtTheEqualizedLoudnessWithoutAClick) {
 }
 
 // A pure gain changes loudness by exactly its decibels; before the meters have 3 s of signal,
-// over silence and with the meters off, the figure is unknown, and COMPARE then plays at the
-// output level, as EQ out does.
+// over silence (unless COMPARE plays at the figure) and with the meters off, the figure is
+// unknown, and COMPARE then plays at the output level, as EQ out does.
 TEST(Compare, TheFigureAndWhatCompareDoesWithoutOne) {
     Player p(nullptr);
     p.set(oeq::P_OUTPUT, 6.0);
@@ -153,8 +153,14 @@ TEST(Compare, TheFigureAndWhatCompareDoesWithoutOne) {
     // weighting lifts.
     EXPECT_NEAR(p.core.loudnessChange(), 6.0, 0.05);
 
+    // Silence makes the figure unknown, but not while COMPARE plays at it.
+    const double figure = p.core.loudnessChange();
+    p.core.compare.store(true);
     p.play(2.5, true);
     ASSERT_TRUE(p.core.idle.load());
+    EXPECT_EQ(p.core.loudnessChange(), figure);
+    p.core.compare.store(false);
+    p.play(0.1, true);
     EXPECT_TRUE(std::isnan(p.core.loudnessChange())) << "silence";
     p.play(3.5);
     EXPECT_NEAR(p.core.loudnessChange(), 6.0, 0.05) << "the music back for 3 s";

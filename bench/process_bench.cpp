@@ -97,31 +97,55 @@ void BM_AllBandsMoving(benchmark::State& state) {
     report(state);
 }
 
+// The processing core itself, the first set's knobs of Rig's setting, settled.
+struct CoreRig {
+    CoreRig(const CoreRig&) = delete;
+    CoreRig() {
+        core.activateProcessing(48000, BLOCK);
+        const double knobs[][2] = {{0, 3}, {2, -2}, {5, 4}, {8, -3}, {11, 2.5}, {4, 3}, {7, 6}, {10, 8}};
+        for (auto& k : knobs) core.values[static_cast<int>(k[0])].store(k[1]);
+        core.changed.store(true);
+        core.active.store(true);
+        for (int c = 0; c < 2; ++c) {
+            in[c].resize(BLOCK);
+            out[c].resize(BLOCK);
+            for (uint32_t i = 0; i < BLOCK; ++i) in[c][i] = 0.25f * std::sin(0.031 * i + c);
+            ins[c] = in[c].data();
+            outs[c] = out[c].data();
+        }
+        io.inChannels = io.outChannels = 2;
+        io.in32 = ins;
+        io.out32 = outs;
+    }
+    void settle() {
+        for (int i = 0; i < 200; ++i) core.process(io, BLOCK);
+    }
+    oeq::Processor core;
+    std::vector<float> in[2], out[2];
+    const float* ins[2] = {nullptr, nullptr};
+    float* outs[2] = {nullptr, nullptr};
+    oeq::BlockIo io;
+};
+
 // The static case on the processing core itself, with the analyser's feed off (0) and on (1):
 // the feed copies each block's input and output into the rings, and nothing reads them, as
 // when an editor falls behind.
 void BM_StaticFeed(benchmark::State& state) {
-    oeq::Processor core;
-    core.activateProcessing(48000, BLOCK);
-    const double knobs[][2] = {{0, 3}, {2, -2}, {5, 4}, {8, -3}, {11, 2.5}, {4, 3}, {7, 6}, {10, 8}};
-    for (auto& k : knobs) core.values[static_cast<int>(k[0])].store(k[1]);
-    core.changed.store(true);
-    core.active.store(true);
-    core.feedAnalyser.store(state.range(0) != 0);
-    std::vector<float> in[2], out[2];
-    for (int c = 0; c < 2; ++c) {
-        in[c].resize(BLOCK);
-        out[c].resize(BLOCK);
-        for (uint32_t i = 0; i < BLOCK; ++i) in[c][i] = 0.25f * std::sin(0.031 * i + c);
-    }
-    const float* ins[2] = {in[0].data(), in[1].data()};
-    float* outs[2] = {out[0].data(), out[1].data()};
-    oeq::BlockIo io;
-    io.inChannels = io.outChannels = 2;
-    io.in32 = ins;
-    io.out32 = outs;
-    for (int i = 0; i < 200; ++i) core.process(io, BLOCK);  // settle the glides
-    for (auto _ : state) core.process(io, BLOCK);
+    CoreRig rig;
+    rig.core.feedAnalyser.store(state.range(0) != 0);
+    rig.settle();
+    for (auto _ : state) rig.core.process(rig.io, BLOCK);
+    report(state);
+}
+
+// COMPARE's loudness meters: off (0), as whenever no editor is open; on (1), as while one is;
+// on with COMPARE playing (2), when the meters pause.
+void BM_StaticMeters(benchmark::State& state) {
+    CoreRig rig;
+    rig.core.measureLoudness.store(state.range(0) != 0);
+    rig.core.compare.store(state.range(0) == 2);
+    rig.settle();
+    for (auto _ : state) rig.core.process(rig.io, BLOCK);
     report(state);
 }
 
@@ -130,6 +154,7 @@ void BM_StaticFeed(benchmark::State& state) {
 BENCHMARK(BM_Static);
 BENCHMARK(BM_MidSide)->Arg(0)->Arg(1);
 BENCHMARK(BM_StaticFeed)->Arg(0)->Arg(1);
+BENCHMARK(BM_StaticMeters)->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK(BM_OneKnobMoving);
 BENCHMARK(BM_AllBandsMoving);
 BENCHMARK_MAIN();

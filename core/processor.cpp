@@ -48,6 +48,12 @@ float peakOf(const T* const* src, uint32_t channels, uint32_t n) {
     return peak;
 }
 
+// A control set's setting with the equalizer switched out.
+Setting eqOut(Setting s) {
+    s.on = false;
+    return s;
+}
+
 // A channel can only carry a finite signal into the float output; a boost of a sample
 // near the float limit would overflow, so the gain stage saturates instead.
 inline float saturated(double x) { return static_cast<float>(std::min(std::max(x, -double(FLT_MAX)), double(FLT_MAX))); }
@@ -87,7 +93,7 @@ void Processor::refresh(bool reset) {
     silentSamples = 0;
     if (edition.sets == 2) {
         // Listen crossfades over the EQ in/out switch's 20 ms; a reset takes it at once.
-        const Decode d = decodeFor(edition.layout, switchIndex(values[P_LISTEN].load(), 2));
+        const Decode d = decodeFor(edition.layout, listenPosition());
         listen.moveTo(d, reset ? 0 : static_cast<int32_t>(std::lround(LISTEN_FADE_SECONDS * sampleRate)));
     }
     if (!reset) return;
@@ -95,6 +101,43 @@ void Processor::refresh(bool reset) {
     channels[1].restart(secondSetting);
     gainNow = -1.0;
     idle.store(false);
+    // A host's reset is a jump in its timeline: what the meters held is not what plays next.
+    // COMPARE keeps the figure it plays at.
+    if (!comparing_) loudness.restart();
+}
+
+int Processor::listenPosition() const { return comparing_ ? 0 : switchIndex(values[P_LISTEN].load(), 2); }
+
+void Processor::followCompare() {
+    const bool measuring = measureLoudness.load(std::memory_order_relaxed);
+    if (measuring != measuring_) {
+        measuring_ = measuring;
+        loudness.restart();
+    }
+    const bool comparing = compare.load(std::memory_order_relaxed);
+    if (comparing == comparing_) return;
+    comparing_ = comparing;
+    // While COMPARE plays the input, the equalized output does not play and cannot be
+    // measured: COMPARE holds the figure measured before it went on, and both meters pause
+    // (silence and a host's reset leave them alone too), so that afterwards they go on over
+    // the same 3 s of programme. The figure held is the setting's change of loudness, not the
+    // output's loudness itself, so it stays right while the programme gets louder or quieter,
+    // as long as its tone does not change much. Nothing better is cheap: the channels do run
+    // the equalizer while they play the dry path, but only the blend leaves them, and a second
+    // pair of channels to meter it would double the filtering while COMPARE is on.
+    if (comparing) compareChange_ = loudness.value();
+    if (edition.sets == 2)
+        listen.moveTo(decodeFor(edition.layout, listenPosition()),
+                      static_cast<int32_t>(std::lround(LISTEN_FADE_SECONDS * sampleRate)));
+}
+
+// COMPARE plays the input at the loudness the equalized output had, in place of the output
+// level, and glides there as the output level does. While that is unknown (the first 3 s,
+// silence, the meters off) it plays at the output level: exactly what EQ out plays, the
+// estimate that takes the setting's tone to change loudness by nothing.
+double Processor::playedGain() const {
+    if (!comparing_ || !std::isfinite(compareChange_)) return gainTarget;
+    return std::pow(10.0, compareChange_ / 20.0);
 }
 
 double Processor::outputGain() const { return std::pow(10.0, values[P_OUTPUT].load() / 20.0); }
@@ -112,6 +155,7 @@ void Processor::activateProcessing(double rate, uint32_t maxFrames) {
     feedInput.assign(frames + WORK_MARGIN, 0.0f);
     if (edition.sets == 2) feedSide.assign(frames + WORK_MARGIN, 0.0f);
     if (!feed) feed = std::make_unique<SampleRing>(FEED_CAPACITY);
+    loudness.prepare(rate);
 }
 
 void Processor::process(const BlockIo& io, uint32_t n) {
@@ -127,6 +171,7 @@ void Processor::process(const BlockIo& io, uint32_t n) {
 
     if (changed.exchange(false)) refresh(false);
     if (needsReset.exchange(false)) refresh(true);
+    followCompare();
 
     // One flag test when nobody looks; the rings exist from the first activation on.
     const bool feeding = feedAnalyser.load(std::memory_order_relaxed) && feed;
@@ -171,6 +216,9 @@ void Processor::process(const BlockIo& io, uint32_t n) {
 
 void Processor::idleBlock(const BlockIo& io, uint32_t n, bool feeding) {
     writeSilence(io.out32, io.out64, io.outChannels, n);
+    // Silence has no loudness: the figure is unknown until the music is back for 3 s. COMPARE
+    // keeps the figure it plays at.
+    if (measuring_ && !comparing_) loudness.restart();
     if (!feeding) return;
     float* zeros = feedInput.data();
     const uint32_t chunk = chunkFrames();
@@ -212,6 +260,10 @@ void Processor::processChunk(const BlockIo& io, uint32_t offset, uint32_t n, boo
         std::fill(r, r + n, 0.0f);
     }
 
+    // COMPARE's listening is not measured: the meters hold what they had before it.
+    const bool metering = measuring_ && !comparing_;
+    if (metering) loudness.addInput(l, stereo ? r : l, n);
+
     const bool twoSets = edition.sets == 2;
     float* before = feedInput.data();
     if (feeding && !twoSets) {
@@ -235,20 +287,28 @@ void Processor::processChunk(const BlockIo& io, uint32_t offset, uint32_t n, boo
     const auto t0 = std::chrono::steady_clock::now();
     // The pair runs side by side in vector lanes, and while both channels are in step
     // (restarted together, always fed together, one setting) every redesign serves both.
-    if (stereo)
-        Channel::processPair(channels[0], channels[1], l, r, static_cast<int>(n), setting, secondSetting);
+    const auto run = [&](const Setting& first, const Setting& second) {
+        if (stereo)
+            Channel::processPair(channels[0], channels[1], l, r, static_cast<int>(n), first, second);
+        else
+            channels[0].process(l, static_cast<int>(n), first);
+    };
+    // COMPARE plays the channels' own dry path, delayed and crossfaded as EQ out is.
+    if (comparing_)
+        run(eqOut(setting), eqOut(secondSetting));
     else
-        channels[0].process(l, static_cast<int>(n), setting);
+        run(setting, secondSetting);
     const auto t1 = std::chrono::steady_clock::now();
     seconds += std::chrono::duration<double>(t1 - t0).count();
     if (twoSets) listen.apply(l, r, n);
 
-    if (gainNow < 0.0) gainNow = gainTarget;
+    const double target = playedGain();
+    if (gainNow < 0.0) gainNow = target;
     const double a = std::exp(-1.0 / (GAIN_GLIDE_SECONDS * sampleRate));
     double g = gainNow;
     float peak = outPeak;
     for (uint32_t i = 0; i < n; ++i) {
-        g += (gainTarget - g) * (1.0 - a);
+        g += (target - g) * (1.0 - a);
         l[i] = saturated(l[i] * g);
         peak = larger(peak, std::fabs(l[i]));
         if (stereo) {
@@ -258,6 +318,7 @@ void Processor::processChunk(const BlockIo& io, uint32_t offset, uint32_t n, boo
     }
     gainNow = g;
     outPeak = peak;
+    if (metering) loudness.addOutput(l, stereo ? r : l, n);
     if (feeding) feedChunk(n, stereo, inputHalves);
 
     // A mono block feeds every output channel from the left; so do channels past 2.

@@ -12,6 +12,7 @@
 
 #include "core/editions.h"
 #include "core/listen.h"
+#include "core/loudness.h"
 #include "core/params.h"
 #include "core/ring.h"
 #include "dsp/channel.h"
@@ -106,7 +107,9 @@ struct Processor {
     std::atomic<bool> measureLoudness{false};
     // How much the setting changes loudness: the output's short-term loudness against the
     // input's, in LU; NaN while the meters cannot tell (off, silence, not yet 3 s of signal).
-    double loudnessChange() const { return std::nan(""); }
+    // While COMPARE plays, the figure it plays at.
+    double loudnessChange() const { return loudness.value(); }
+    LoudnessChange loudness;  // made at activation
 
     // Every parameter at its default.
     explicit Processor(const Edition& e = STEREO_EDITION);
@@ -130,6 +133,18 @@ struct Processor {
     uint32_t chunkFrames() const { return bufL.size() > WORK_MARGIN ? static_cast<uint32_t>(bufL.size() - WORK_MARGIN) : 0; }
 
 private:
+    // What the audio thread last saw of `compare` and `measureLoudness`, and the figure
+    // COMPARE plays at.
+    bool comparing_ = false;
+    bool measuring_ = false;
+    double compareChange_ = std::nan("");
+
+    // COMPARE's and the meters' switches, once per block.
+    void followCompare();
+    // The gain the block glides to: the output level's, or COMPARE's.
+    double playedGain() const;
+    // Listen's position as played: COMPARE plays the whole signal.
+    int listenPosition() const;
     // The channels, the output level and the copy out over frames [offset, offset + n) of
     // the block; adds the chunk's peaks and filtering time.
     void processChunk(const BlockIo& io, uint32_t offset, uint32_t n, bool stereo, bool feeding, bool inputHalves,

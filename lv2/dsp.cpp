@@ -2,7 +2,7 @@
 // L/R) whose control ports are the edition's parameters, read once per run and clamped as
 // host events are. The editor runs in a process or thread of the host's choosing, so the
 // analyser's signal reaches it as messages on an atom port, drained from the same rings the
-// CLAP editor reads. Hosts with a mixer strip get the response curves drawn small there.
+// CLAP editor reads; so do COMPARE's request and the loudness figure it plays at. Hosts with a mixer strip get the response curves drawn small there.
 #include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
 #include <lv2/core/lv2.h>
@@ -14,6 +14,7 @@
 
 #include "core/denormals.h"
 #include "core/processor.h"
+#include "lv2/compare.h"
 #include "lv2/feed.h"
 #include "lv2/inline_display.h"
 #include "lv2/ports.h"
@@ -30,6 +31,7 @@ constexpr uint32_t FEED_BLOCK = 4096;
 struct Urids {
     LV2_URID analyser = 0, analyserOn = 0, analyserInput = 0;
     oeqlv2::FeedUrids feed;
+    oeqlv2::CompareUrids compare;
 };
 
 struct Instance {
@@ -52,6 +54,9 @@ struct Instance {
     LV2_Atom_Forge forge;
     float feedIn[FEED_BLOCK];
     float feedOut[FEED_BLOCK];
+    // COMPARE's figure as the editor was last sent it, and whether it must be sent anyway.
+    double sentChange = std::nan("");
+    bool tellChange = false;
     // The host's request for a new picture of the curves, when it shows one.
     const LV2_Inline_Display* queueDraw = nullptr;
     oeqlv2::InlineDisplay display;
@@ -77,6 +82,7 @@ LV2_Handle instantiate(const LV2_Descriptor* d, double rate, const char*, const 
         self->urid.analyserOn = map->map(map->handle, OEQ_LV2_ANALYSER_ON_URI);
         self->urid.analyserInput = map->map(map->handle, OEQ_LV2_ANALYSER_INPUT_URI);
         self->urid.feed = oeqlv2::mapFeedUrids(*map);
+        self->urid.compare = oeqlv2::mapCompareUrids(*map);
         lv2_atom_forge_init(&self->forge, const_cast<LV2_URID_Map*>(map));
         self->canFeed = true;
     }
@@ -139,14 +145,28 @@ bool isTrue(const LV2_Atom_Forge& forge, const LV2_Atom* a) {
            reinterpret_cast<const LV2_Atom_Bool*>(a)->body != 0;
 }
 
+// COMPARE and the meters as the editor asks; the figure goes to it after every request, so
+// that an editor opened later hears it without waiting for a change.
+void followCompareRequest(Instance& self, const LV2_Atom_Event& ev) {
+    oeqlv2::CompareRequest r;
+    if (!oeqlv2::readCompareRequest(self.urid.compare, &ev.body, sizeof(LV2_Atom) + ev.body.size, r)) return;
+    self.core.compare.store(r.compare);
+    self.core.measureLoudness.store(r.measure);
+    self.tellChange = true;
+}
+
 // The editor's requests: the analyser on or off, and whether a two-set edition sends its
-// input's halves. Anything else on the port is ignored.
+// input's halves; COMPARE. Anything else on the port is ignored.
 void readMessages(Instance& self) {
     if (!self.requests || !self.canFeed) return;
     oeq::Processor& core = self.core;
     LV2_ATOM_SEQUENCE_FOREACH(self.requests, ev) {
         if (!lv2_atom_forge_is_object_type(&self.forge, ev->body.type)) continue;
         const auto* obj = reinterpret_cast<const LV2_Atom_Object*>(&ev->body);
+        if (obj->body.otype == self.urid.compare.request) {
+            followCompareRequest(self, *ev);
+            continue;
+        }
         if (obj->body.otype != self.urid.analyser) continue;
         const LV2_Atom *on = nullptr, *input = nullptr;
         lv2_atom_object_get(obj, self.urid.analyserOn, &on, self.urid.analyserInput, &input, 0);
@@ -166,8 +186,22 @@ void readMessages(Instance& self) {
     }
 }
 
-// The run's feed into the notify port, as many messages as it needs and the port's buffer
-// holds; the sequence is written (empty at least) on every run, as hosts expect.
+// COMPARE's figure while the meters run, when it changed or a request asks for it; it goes
+// before the feed, which takes whatever room is left. NaN is a figure too: the meters
+// cannot tell.
+void writeLoudness(Instance& self) {
+    if (!self.core.measureLoudness.load()) return;
+    const double v = self.core.loudnessChange();
+    const bool same = std::isnan(v) ? std::isnan(self.sentChange) : v == self.sentChange;
+    if (same && !self.tellChange) return;
+    if (!oeqlv2::forgeLoudnessMessage(self.forge, self.urid.compare, v)) return;
+    self.sentChange = v;
+    self.tellChange = false;
+}
+
+// The run's messages into the notify port: COMPARE's figure when there is one to send, then
+// the feed, as many messages as it needs and the port's buffer holds; the sequence is written
+// (empty at least) on every run, as hosts expect.
 void writeFeed(Instance& self) {
     if (!self.notify) return;
     const uint32_t capacity = self.notify->atom.size;
@@ -183,6 +217,7 @@ void writeFeed(Instance& self) {
     lv2_atom_forge_set_buffer(&f, reinterpret_cast<uint8_t*>(self.notify), capacity);
     LV2_Atom_Forge_Frame seq;
     if (!lv2_atom_forge_sequence_head(&f, &seq, 0)) return;
+    writeLoudness(self);
     oeq::Processor& core = self.core;
     // What the processing put in the ring since readMessages last dropped it.
     const bool inputHalves = self.edition.sets == 2 && core.feedInputHalves.load();

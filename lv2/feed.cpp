@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "lv2/atoms.h"
 #include "lv2/ports.h"
 
 namespace oeqlv2 {
@@ -78,45 +79,26 @@ bool forgeFeedMessage(LV2_Atom_Forge& f, const FeedUrids& u, const float* in, co
                        lv2_atom_forge_key(&f, u.rate) && lv2_atom_forge_double(&f, sampleRate);
     lv2_atom_forge_pop(&f, &obj);
     if (whole) return true;
-    // A host reads the sequence up to its size: what went in of the message comes out
-    // again, from every container still open, so that no part of it is ever sent.
-    const uint32_t written = f.offset - start;
-    for (LV2_Atom_Forge_Frame* open = f.stack; open; open = open->parent)
-        lv2_atom_forge_deref(&f, open->ref)->size -= written;
-    f.offset = start;
+    dropPartial(f, start);
     return false;
 }
 
 bool readFeedMessage(const FeedUrids& u, const void* atom, uint32_t size, FeedView& view) {
-    if (!atom || size < sizeof(LV2_Atom_Object)) return false;
-    const auto* obj = static_cast<const LV2_Atom_Object*>(atom);
-    if (obj->atom.type != u.object && obj->atom.type != u.blank) return false;
-    if (obj->atom.size < sizeof(LV2_Atom_Object_Body) || obj->atom.size > size - sizeof(LV2_Atom)) return false;
-    if (obj->body.otype != u.feed && obj->body.otype != u.inputFeed) return false;
-    const auto* props = reinterpret_cast<const uint8_t*>(&obj->body + 1);
-    const uint32_t length = obj->atom.size - sizeof(LV2_Atom_Object_Body);
+    const LV2_Atom_Object* obj = objectWithin(atom, size, u.object, u.blank);
+    if (!obj || (obj->body.otype != u.feed && obj->body.otype != u.inputFeed)) return false;
     const float *in = nullptr, *out = nullptr;
     uint32_t nIn = 0, nOut = 0;
     double rate = 0.0;
-    for (uint32_t at = 0; at < length;) {
-        // The property's header, then its value, each within what is left of the object.
-        if (length - at < sizeof(LV2_Atom_Property_Body)) return false;
-        const auto* p = reinterpret_cast<const LV2_Atom_Property_Body*>(props + at);
-        const uint32_t left = length - at - sizeof(LV2_Atom_Property_Body);
-        if (p->value.size > left) return false;
-        if (p->key == u.in) {
-            if (!(in = floats(u, p->value, nIn))) return false;
-        } else if (p->key == u.out) {
-            if (!(out = floats(u, p->value, nOut))) return false;
-        } else if (p->key == u.rate) {
-            if (p->value.type != u.doubling || p->value.size != sizeof(double)) return false;
-            std::memcpy(&rate, LV2_ATOM_BODY_CONST(&p->value), sizeof rate);
+    const bool wellFormed = eachProperty(*obj, [&](const LV2_Atom_Property_Body& p) {
+        if (p.key == u.in) return (in = floats(u, p.value, nIn)) != nullptr;
+        if (p.key == u.out) return (out = floats(u, p.value, nOut)) != nullptr;
+        if (p.key == u.rate) {
+            if (p.value.type != u.doubling || p.value.size != sizeof(double)) return false;
+            std::memcpy(&rate, LV2_ATOM_BODY_CONST(&p.value), sizeof rate);
         }
-        // The last property need not be padded to the end.
-        const uint32_t padded = lv2_atom_pad_size(p->value.size);
-        at += sizeof(LV2_Atom_Property_Body) + (padded < left ? padded : left);
-    }
-    if (!in || !out || nIn != nOut || !(rate > 0.0) || !std::isfinite(rate)) return false;
+        return true;
+    });
+    if (!wellFormed || !in || !out || nIn != nOut || !(rate > 0.0) || !std::isfinite(rate)) return false;
     view.in = in;
     view.out = out;
     view.frames = nIn;

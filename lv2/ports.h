@@ -25,8 +25,8 @@ enum Port : uint32_t {
     PORT_LATENCY = oeq::PARAM_COUNT,  // 16: samples, lv2:reportsLatency
     PORT_CPU,                    // 17: filtering's share of real time, 0…1 and more
     PORT_IDLE,                   // 18: 1 while processing is suspended on silent input
-    PORT_CONTROL,                // 19: atom sequence in: the editor asks for the analyser's feed
-    PORT_NOTIFY,                 // 20: atom sequence out: the feed, while asked for
+    PORT_CONTROL,                // 19: atom sequence in: the editor asks for the analyser's feed, and COMPARE
+    PORT_NOTIFY,                 // 20: atom sequence out: the feed, while asked for, and COMPARE's figure
     PORT_AUDIO,                  // 21: first audio port
 };
 
@@ -47,6 +47,15 @@ enum Port : uint32_t {
 #define OEQ_LV2_INPUT_FEED_URI OEQ_LV2_URI "#inputFeed"
 #define OEQ_LV2_FEED_IN_URI OEQ_LV2_URI "#feedIn"
 #define OEQ_LV2_FEED_OUT_URI OEQ_LV2_URI "#feedOut"
+// COMPARE's messages (lv2/compare.h): the editor's request on the control port, an object of
+// type COMPARE_URI with the atom:Bools COMPARE_ON_URI and MEASURE_LOUDNESS_URI; and, while the
+// meters run, the plug-in's figure on the notify port whenever it changes, an object of type
+// LOUDNESS_URI with the atom:Double LOUDNESS_CHANGE_URI.
+#define OEQ_LV2_COMPARE_URI OEQ_LV2_URI "#compare"
+#define OEQ_LV2_COMPARE_ON_URI OEQ_LV2_URI "#compareOn"
+#define OEQ_LV2_MEASURE_LOUDNESS_URI OEQ_LV2_URI "#measureLoudness"
+#define OEQ_LV2_LOUDNESS_URI OEQ_LV2_URI "#loudness"
+#define OEQ_LV2_LOUDNESS_CHANGE_URI OEQ_LV2_URI "#loudnessChange"
 // The notify port's buffer must hold one run's feed at the chunk size the plug-in uses.
 constexpr uint32_t NOTIFY_MINIMUM_BYTES = 1 << 17;
 

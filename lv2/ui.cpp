@@ -28,6 +28,7 @@ struct Ui {
             WindowGuard guard;
             editor.endOpenGesture();
             editor.stopAnalyser();
+            editor.closeCompare();
             dropEditorWindow(editor.gui());
             closeEditorDisplay(display);
         } catch (...) {
@@ -66,6 +67,7 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
         Ui* raw = ui.get();
         g.sizeFollowed = [raw](int32_t w, int32_t h) { raw->tellSize(w, h); };
         ui->editor.syncAnalyser();
+        ui->editor.openCompare();
         showEditorWindow(g);
         ui->tellSize(g.width, g.height);
         if (widget) *widget = reinterpret_cast<LV2UI_Widget>(static_cast<uintptr_t>(g.window));

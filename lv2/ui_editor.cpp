@@ -42,6 +42,7 @@ UiEditor::UiEditor(const oeq::Edition& edition, LV2UI_Write_Function write, LV2U
         urid_.analyserOn = id(OEQ_LV2_ANALYSER_ON_URI);
         urid_.analyserInput = id(OEQ_LV2_ANALYSER_INPUT_URI);
         urid_.feed = mapFeedUrids(*map_);
+        urid_.compare = mapCompareUrids(*map_);
     }
     for (int i = 0; i < edition.paramCount; ++i) values_[i] = edition.params[i].def;
     figures_.rateKnown = features.rateKnown;
@@ -65,6 +66,7 @@ UiEditor::UiEditor(const oeq::Edition& edition, LV2UI_Write_Function write, LV2U
             now.resize(oeq::RESPONSE_POINTS);
             oeq::responseCurve(oeq::settingFromValues(values_, 1), now.data());
         };
+    wireCompare();
 }
 
 // The control ports carry floats: the UI keeps what the host will hold, so that the
@@ -79,7 +81,8 @@ void UiEditor::setParam(int id, double value) {
 
 void UiEditor::portEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer) {
     if (port == ports_.notify()) {
-        if (map_ && format == urid_.eventTransfer && buffer) readFeed(buffer, size);
+        if (!map_ || format != urid_.eventTransfer || !buffer) return;
+        if (!readLoudnessMessage(urid_.compare, buffer, size, loudnessChange_)) readFeed(buffer, size);
         return;
     }
     if (format != 0 || size != sizeof(float) || !buffer) return;
@@ -154,6 +157,32 @@ void UiEditor::readFeed(const void* buffer, uint32_t size) {
         gui_.match.setRate(feed.sampleRate);
         gui_.learnFeed(feed.in, feed.out, feed.frames);
     }
+}
+
+// COMPARE lives in the plug-in: the editor only tells it on and off, and shows the figure the
+// plug-in sends.
+void UiEditor::wireCompare() {
+    loudnessChange_ = std::nan("");
+    gui_.setCompare = [this](bool on) { sendCompare(on, true); };
+    gui_.loudnessChange = [this] { return loudnessChange_; };
+}
+
+void UiEditor::openCompare() { sendCompare(false, true); }
+
+void UiEditor::closeCompare() {
+    sendCompare(false, false);
+    loudnessChange_ = std::nan("");
+}
+
+void UiEditor::sendCompare(bool compare, bool measure) {
+    if (!map_ || !write_) return;
+    alignas(8) uint8_t buf[128];
+    LV2_Atom_Forge forge;
+    lv2_atom_forge_init(&forge, const_cast<LV2_URID_Map*>(map_));
+    lv2_atom_forge_set_buffer(&forge, buf, sizeof buf);
+    if (!forgeCompareRequest(forge, urid_.compare, {compare, measure})) return;
+    const auto* atom = reinterpret_cast<const LV2_Atom*>(buf);
+    write_(controller_, ports_.control(), lv2_atom_total_size(atom), urid_.eventTransfer, atom);
 }
 
 void UiEditor::endOpenGesture() { oeqgui::Gestures(gestureOpen_, link_, edition_.paramCount).endOpen(); }

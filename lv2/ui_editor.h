@@ -13,6 +13,7 @@
 #include "gui/edit_link.h"
 #include "gui/gui.h"
 #include "gui/status.h"
+#include "lv2/compare.h"
 #include "lv2/feed.h"
 #include "lv2/ports.h"
 #include "lv2/ui_features.h"
@@ -45,8 +46,8 @@ public:
     oeqgui::Gui& gui() { return gui_; }
     const oeq::Edition& edition() const { return edition_; }
     // A host's port_event: parameter values (clamped) and the status figures, one float
-    // (format 0) each; and the analyser's feed on the notify port, as atom:eventTransfer.
-    // Anything else is ignored.
+    // (format 0) each; and the analyser's feed and COMPARE's figure on the notify port, as
+    // atom:eventTransfer. Anything else is ignored.
     void portEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer);
     // Once per host idle call, before the pump: publishes the status line, writes a finished
     // MATCH fit to the knobs and tells the plug-in when the analyser was switched.
@@ -59,16 +60,23 @@ public:
     void stopAnalyser();
     // The editor goes away: a drag still open ends the host's gesture.
     void endOpenGesture();
+    // COMPARE is off whenever the editor opens, and the loudness meters run while it is open:
+    // the plug-in is told so when it opens and when it goes away.
+    void openCompare();
+    void closeCompare();
 
 private:
     void setParam(int id, double value);
     void sendAnalyser(bool on, bool inputHalves);
     void readFeed(const void* buffer, uint32_t size);
+    void wireCompare();
+    void sendCompare(bool compare, bool measure);
 
     struct Urids {
         LV2_URID eventTransfer = 0, boolean = 0;
         LV2_URID analyser = 0, analyserOn = 0, analyserInput = 0;
         FeedUrids feed;
+        CompareUrids compare;
     };
 
     const oeq::Edition& edition_;
@@ -80,6 +88,7 @@ private:
     Urids urid_;
     bool feedAsked_ = false;  // what the plug-in was last told
     bool inputAsked_ = false;
+    double loudnessChange_;  // the plug-in's last figure
     double values_[oeq::MAX_PARAMS];
     int32_t gestureOpen_ = -1;
     oeqgui::StatusFigures figures_;

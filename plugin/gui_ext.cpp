@@ -38,11 +38,29 @@ void unregisterTimer(Plugin& p) {
     }
 }
 
+// COMPARE is the open editor's: off whenever it opens and when it closes, and the loudness
+// meters run only while it is open.
+void compareOnOpen(Plugin& p) {
+    p.core.compare.store(false);
+    p.core.measureLoudness.store(true);
+}
+
+void compareOnClose(Plugin& p) {
+    p.core.compare.store(false);
+    p.core.measureLoudness.store(false);
+}
+
+void wireCompare(Plugin* p, oeqgui::Gui& g) {
+    g.setCompare = [p](bool on) { p->core.compare.store(on); };
+    g.loudnessChange = [p] { return p->core.loudnessChange(); };
+}
+
 void teardown(Plugin& p) {
-    // No editor, nobody to read the analyser's rings.
+    // No editor, nobody to read the analyser's rings or to listen to COMPARE.
     p.core.feedAnalyser.store(false);
     p.core.feedInputHalves.store(false);
     p.learnReady = false;
+    compareOnClose(p);
     if (!p.gui) return;
     dropEditorWindow(*p.gui);
     delete p.gui;
@@ -62,6 +80,7 @@ oeqgui::Gui* makeEditor(Plugin* p) {
             now.resize(oeq::RESPONSE_POINTS);
             oeq::responseCurve(p->core.target(1), now.data());
         };
+    wireCompare(p, *g);
     return g;
 }
 
@@ -88,7 +107,10 @@ bool g_create(const clap_plugin_t* plugin, const char* api, bool isFloating) {
                 if (!d) return false;  // no X server: the host shows no editor, nothing else changes
                 p->display = d;
             }
-            if (!p->gui) p->gui = makeEditor(p);
+            if (!p->gui) {
+                p->gui = makeEditor(p);
+                compareOnOpen(*p);
+            }
             p->height = p->width * oeqgui::editorAspectH(p->core.edition) / EDITOR_ASPECT_W;
         }
         if (p->timerId == CLAP_INVALID_ID)

@@ -24,7 +24,7 @@ oeq_install_packages() {
 
 # What building the plug-in and the CLI needs.
 # debian/control's Build-Depends mirror this list (a test in tests/debian compares them).
-OEQ_BUILD_PACKAGES=(g++ make cmake pkg-config libsndfile1-dev libkissfft-dev libcairo2-dev libx11-dev libstb-dev fonts-dejavu-core lv2-dev libnlopt-dev scdoc)
+OEQ_BUILD_PACKAGES=(g++ make cmake pkg-config libsndfile1-dev libkissfft-dev libcairo2-dev libx11-dev libstb-dev fonts-dejavu-core lv2-dev libnlopt-dev libebur128-dev scdoc)
 # What building the Debian package (./install.sh --deb) needs on top: dpkg-buildpackage
 # refuses to start without build-essential.
 OEQ_DEB_PACKAGES=(build-essential debhelper)

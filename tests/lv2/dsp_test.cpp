@@ -20,9 +20,11 @@
 #include <thread>
 #include <vector>
 
+#include "lv2/compare.h"
 #include "lv2/feed.h"
 #include "lv2/inline_display.h"
 #include "lv2/ports.h"
+#include "tests/support/loudness.h"
 #include "tests/support/realtime_counters.h"
 
 extern "C" const LV2_Descriptor* lv2_descriptor(uint32_t index);
@@ -115,6 +117,34 @@ struct Rig {
         }
         lv2_atom_forge_pop(&forge, &seq);
     }
+    // The next run's requests: COMPARE's, as the editor sends it.
+    void askCompare(bool compare, bool measure) {
+        lv2_atom_forge_set_buffer(&forge, requests.data(), requests.size());
+        LV2_Atom_Forge_Frame seq, obj;
+        lv2_atom_forge_sequence_head(&forge, &seq, 0);
+        lv2_atom_forge_frame_time(&forge, 0);
+        lv2_atom_forge_object(&forge, &obj, 0, urid(OEQ_LV2_COMPARE_URI));
+        lv2_atom_forge_key(&forge, urid(OEQ_LV2_COMPARE_ON_URI));
+        lv2_atom_forge_bool(&forge, compare);
+        lv2_atom_forge_key(&forge, urid(OEQ_LV2_MEASURE_LOUDNESS_URI));
+        lv2_atom_forge_bool(&forge, measure);
+        lv2_atom_forge_pop(&forge, &obj);
+        lv2_atom_forge_pop(&forge, &seq);
+    }
+    // The loudness figures the last run sent.
+    std::vector<double> figures() {
+        std::vector<double> seen;
+        const auto* seq = reinterpret_cast<const LV2_Atom_Sequence*>(notify.data());
+        LV2_ATOM_SEQUENCE_FOREACH(seq, ev) {
+            const auto* obj = reinterpret_cast<const LV2_Atom_Object*>(&ev->body);
+            if (obj->body.otype != urid(OEQ_LV2_LOUDNESS_URI)) continue;
+            const LV2_Atom* v = nullptr;
+            lv2_atom_object_get(obj, urid(OEQ_LV2_LOUDNESS_CHANGE_URI), &v, 0);
+            EXPECT_TRUE(v && v->type == forge.Double);
+            if (v && v->type == forge.Double) seen.push_back(reinterpret_cast<const LV2_Atom_Double*>(v)->body);
+        }
+        return seen;
+    }
     // A run as a host makes it: the notify port's capacity announced first.
     void runWithPorts(uint32_t n) {
         auto* seq = reinterpret_cast<LV2_Atom_Sequence*>(notify.data());
@@ -170,6 +200,8 @@ TEST(Lv2Dsp, RunAllocatesNothing) {
             rig.ask(true, true, inputHalves);
             rig.runWithPorts(64);
             rig.ask(false, false);
+            // The editor open: the loudness meters run, and a figure goes out on every run.
+            rig.askCompare(false, true);
             std::mt19937 rng(3);
             std::uniform_real_distribution<float> noise(-0.3f, 0.3f);
             for (uint32_t c = 0; c < rig.channels; ++c)
@@ -182,6 +214,7 @@ TEST(Lv2Dsp, RunAllocatesNothing) {
                 oeqtest::Counting counting;
                 const int params = rig.edition.paramCount;
                 for (int k = 0; k < 2000; ++k) {
+                    if (k == 1000) rig.askCompare(true, true);
                     // Every band of every set moving, the switches (Listen too) flipping, and runs
                     // of every length up to past the chunk the boundary cuts them into.
                     rig.control[k % params] = static_cast<float>(rig.edition.params[k % params].min + (k % 7) * 0.9);
@@ -700,6 +733,153 @@ TEST(Lv2Dsp, FeedReaderRefusesMalformedMessages) {
     EXPECT_EQ(view.frames, 6u);
     EXPECT_EQ(view.sampleRate, 44100.0);
     EXPECT_EQ(view.out[5], -0.6f);
+}
+
+}  // namespace
+
+namespace {
+
+// COMPARE through the LV2 boundary, as the editor drives it with its messages: the figure the
+// plug-in sends while the meters run, and the input at the equalized output's loudness while
+// COMPARE is on, without a click. Loudness measured apart from the plug-in's meters.
+TEST(Lv2Dsp, CompareMatchesTheEqualizedLoudnessAndSendsTheFigure) {
+    constexpr double RATE = 48000;
+    constexpr uint32_t RUN = 4800;
+    for (uint32_t index : {0u, 2u}) {
+        SCOPED_TRACE(oeqlv2::PLUGIN_URIS[index]);
+        UridMap urids;
+        Rig rig(index, RATE, &urids, RUN);
+        // The top lifted by 6 dB; the M/S plug-in's side by Mid 3 as well.
+        rig.control[oeq::P_RANGE] = 0.0f;
+        rig.control[oeq::P_HIGH_FREQ] = 3.0f;
+        rig.control[oeq::P_HIGH_GAIN] = 5.0f;
+        if (rig.edition.sets == 2) rig.control[8 + oeq::SET_STRIDE] = 5.0f;
+        const oeqtest::StereoPink noise(1 << 18, RATE, 0.1);
+        std::vector<float> in[2], out[2], figures;
+        auto play = [&](double seconds) {
+            std::vector<double> sent;
+            for (int k = 0; k < static_cast<int>(seconds * RATE / RUN); ++k) {
+                for (uint32_t c = 0; c < 2; ++c)
+                    for (uint32_t i = 0; i < RUN; ++i) rig.in[c][i] = noise.at(c, in[0].size() + i);
+                rig.runWithPorts(RUN);
+                rig.ask(false, false);  // a request goes once
+                for (uint32_t c = 0; c < 2; ++c) {
+                    in[c].insert(in[c].end(), rig.in[c].begin(), rig.in[c].end());
+                    out[c].insert(out[c].end(), rig.out[c].begin(), rig.out[c].end());
+                }
+                for (double f : rig.figures()) sent.push_back(f);
+            }
+            return sent;
+        };
+        auto lufs = [&](const std::vector<float>* x) {
+            return oeqtest::shortTermLufs(x[0], x[1], x[0].size() - 168000, x[0].size(), RATE);
+        };
+
+        std::vector<double> sent = play(0.5);
+        EXPECT_TRUE(sent.empty()) << "no figure before the editor asks";
+        rig.askCompare(false, true);
+        sent = play(4.0);
+        // The request is answered at once, unknown; then only changes go out, at most ten a second.
+        ASSERT_GE(sent.size(), 2u);
+        EXPECT_TRUE(std::isnan(sent.front()));
+        EXPECT_LE(sent.size(), 41u);
+        const double figure = sent.back();
+        const double equalized = lufs(out);
+        EXPECT_NEAR(figure, equalized - lufs(in), 0.1);
+        EXPECT_GT(figure, 1.0);
+
+        const size_t on = out[0].size();
+        rig.askCompare(true, true);
+        sent = play(4.0);
+        EXPECT_EQ(sent, std::vector<double>{figure}) << "the held figure, once, for the request";
+        EXPECT_NEAR(lufs(out), equalized, 0.5);
+        const float across = oeqtest::largestStep(out[0], out[1], on - 2400, on + 4800);
+        const float own = std::max(oeqtest::largestStep(out[0], out[1], on - 48000, on - 2400),
+                                   oeqtest::largestStep(out[0], out[1], on + 24000, on + 72000));
+        EXPECT_LT(across, own) << "a click as COMPARE goes on";
+
+        rig.askCompare(false, false);
+        play(0.2);
+        EXPECT_TRUE(play(0.5).empty()) << "nothing once the editor has gone";
+    }
+}
+
+// COMPARE's messages as the two binaries exchange them: each comes back as it went, the figure
+// goes into a sequence whole or not at all, and the readers refuse what is not one of them.
+TEST(Lv2Dsp, CompareMessagesRoundTripAndRefuseMalformedOnes) {
+    UridMap urids;
+    LV2_Atom_Forge forge;
+    lv2_atom_forge_init(&forge, &urids.map_);
+    const oeqlv2::CompareUrids u = oeqlv2::mapCompareUrids(urids.map_);
+    auto id = [&](const char* uri) { return urids.map_.map(urids.map_.handle, uri); };
+
+    // The editor's request, every combination.
+    for (int k = 0; k < 4; ++k) {
+        alignas(8) uint8_t buf[128];
+        lv2_atom_forge_set_buffer(&forge, buf, sizeof buf);
+        ASSERT_TRUE(oeqlv2::forgeCompareRequest(forge, u, {k % 2 == 1, k / 2 == 1}));
+        const uint32_t size = lv2_atom_total_size(reinterpret_cast<const LV2_Atom*>(buf));
+        oeqlv2::CompareRequest r;
+        ASSERT_TRUE(oeqlv2::readCompareRequest(u, buf, size, r));
+        EXPECT_EQ(r.compare, k % 2 == 1);
+        EXPECT_EQ(r.measure, k / 2 == 1);
+        for (uint32_t cut = 0; cut < size; ++cut) EXPECT_FALSE(oeqlv2::readCompareRequest(u, buf, cut, r)) << cut;
+    }
+
+    // The figure: whole or not at all, in any room.
+    for (double change : {2.75, -0.5, std::nan("")}) {
+        const uint32_t whole = oeqlv2::loudnessEventBytes();
+        for (uint32_t capacity = 16; capacity <= 16 + whole + 8; ++capacity) {
+            std::vector<uint8_t> buf(capacity);
+            lv2_atom_forge_set_buffer(&forge, buf.data(), capacity);
+            LV2_Atom_Forge_Frame seq;
+            ASSERT_TRUE(lv2_atom_forge_sequence_head(&forge, &seq, 0));
+            const bool in = oeqlv2::forgeLoudnessMessage(forge, u, change);
+            lv2_atom_forge_pop(&forge, &seq);
+            EXPECT_EQ(in, capacity >= 16 + whole) << capacity;
+            const auto* s = reinterpret_cast<const LV2_Atom_Sequence*>(buf.data());
+            ASSERT_EQ(s->atom.size, sizeof(LV2_Atom_Sequence_Body) + (in ? whole : 0)) << capacity;
+            if (!in) continue;
+            const LV2_Atom_Event* ev = lv2_atom_sequence_begin(&s->body);
+            double read = 0.0;
+            ASSERT_TRUE(oeqlv2::readLoudnessMessage(u, &ev->body, lv2_atom_total_size(&ev->body), read));
+            EXPECT_TRUE(read == change || (std::isnan(read) && std::isnan(change)));
+        }
+    }
+
+    // Hand-made objects that are not what they say: each refused, in a buffer of the size it claims.
+    struct Row {
+        const char* what;
+        LV2_URID otype, key, type;
+        uint32_t bodySize;
+        double value;
+    };
+    const Row rows[] = {
+        {"another object type", id(OEQ_LV2_FEED_URI), u.change, forge.Double, 8, 1.0},
+        {"the figure as a float", u.figure, u.change, forge.Float, 4, 1.0},
+        {"the figure cut short", u.figure, u.change, forge.Double, 4, 1.0},
+        {"an infinite figure", u.figure, u.change, forge.Double, 8, HUGE_VAL},
+        {"no figure", u.figure, id(OEQ_LV2_FEED_IN_URI), forge.Double, 8, 1.0},
+        {"a request's Bool as an Int", u.request, u.compareOn, forge.Int, 4, 1.0},
+        {"a request's Bool cut short", u.request, u.measure, forge.Bool, 2, 1.0},
+    };
+    for (const Row& r : rows) {
+        alignas(8) uint8_t buf[128] = {};
+        lv2_atom_forge_set_buffer(&forge, buf, sizeof buf);
+        LV2_Atom_Forge_Frame frame;
+        lv2_atom_forge_object(&forge, &frame, 0, r.otype);
+        lv2_atom_forge_key(&forge, r.key);
+        const LV2_Atom head{r.bodySize, r.type};
+        lv2_atom_forge_write(&forge, &head, sizeof head);
+        int32_t one = 1;
+        lv2_atom_forge_write(&forge, r.type == forge.Double ? static_cast<const void*>(&r.value) : &one, r.bodySize);
+        lv2_atom_forge_pop(&forge, &frame);
+        const uint32_t size = lv2_atom_total_size(reinterpret_cast<const LV2_Atom*>(buf));
+        double change = 0.0;
+        oeqlv2::CompareRequest request;
+        EXPECT_FALSE(oeqlv2::readLoudnessMessage(u, buf, size, change)) << r.what;
+        EXPECT_FALSE(oeqlv2::readCompareRequest(u, buf, size, request)) << r.what;
+    }
 }
 
 }  // namespace

@@ -134,3 +134,62 @@ TEST(UiEditor, MatchAsksForTheInputAndLearnsNothingElse) {
 }
 
 }  // namespace
+
+namespace {
+
+// COMPARE's key reaches the plug-in as a request with the meters on, and the figure the
+// plug-in sends is what the editor shows, until it goes away.
+TEST(UiEditor, CompareGoesToThePluginAndTheFigureComesBack) {
+    Urids urids;
+    LV2_URID_Map map{&urids, Urids::map};
+    oeqlv2::UiFeatures features;
+    features.map = &map;
+    struct Sent {
+        std::vector<oeqlv2::CompareRequest> requests;
+        oeqlv2::CompareUrids u;
+        static void write(LV2UI_Controller c, uint32_t, uint32_t size, uint32_t, const void* buf) {
+            auto* self = static_cast<Sent*>(c);
+            oeqlv2::CompareRequest r;
+            if (oeqlv2::readCompareRequest(self->u, buf, size, r)) self->requests.push_back(r);
+        }
+    } sent;
+    sent.u = oeqlv2::mapCompareUrids(map);
+    oeqlv2::UiEditor editor(oeq::MS_EDITION, Sent::write, &sent, features);
+    oeqgui::Gui& gui = editor.gui();
+    auto said = [&] {
+        std::vector<std::pair<bool, bool>> v;
+        for (const auto& r : sent.requests) v.push_back({r.compare, r.measure});
+        return v;
+    };
+    editor.openCompare();
+    gui.setCompare(true);
+    gui.setCompare(false);
+    EXPECT_EQ(said(), (std::vector<std::pair<bool, bool>>{{false, true}, {true, true}, {false, true}}));
+    EXPECT_TRUE(std::isnan(gui.loudnessChange()));
+
+    auto figure = [&](double change) {
+        std::vector<uint8_t> buf(256);
+        LV2_Atom_Forge forge;
+        lv2_atom_forge_init(&forge, &map);
+        lv2_atom_forge_set_buffer(&forge, buf.data(), buf.size());
+        LV2_Atom_Forge_Frame seq;
+        lv2_atom_forge_sequence_head(&forge, &seq, 0);
+        ASSERT_TRUE(oeqlv2::forgeLoudnessMessage(forge, sent.u, change));
+        lv2_atom_forge_pop(&forge, &seq);
+        const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*>(buf.data());
+        const LV2_Atom_Event* ev = lv2_atom_sequence_begin(&sequence->body);
+        editor.portEvent(oeqlv2::PortMap{oeq::MS_EDITION}.notify(), lv2_atom_total_size(&ev->body),
+                         Urids::map(&urids, LV2_ATOM__eventTransfer), &ev->body);
+    };
+    figure(1.25);
+    EXPECT_EQ(gui.loudnessChange(), 1.25);
+    figure(std::nan(""));
+    EXPECT_TRUE(std::isnan(gui.loudnessChange()));
+    figure(-2.5);
+    editor.closeCompare();
+    EXPECT_EQ(sent.requests.size(), 4u);
+    EXPECT_EQ(said().back(), (std::pair<bool, bool>{false, false}));
+    EXPECT_TRUE(std::isnan(gui.loudnessChange())) << "nothing shown of a plug-in no longer measuring";
+}
+
+}  // namespace

@@ -51,16 +51,21 @@ struct AtomWrite {
     std::vector<uint8_t> bytes;
 };
 
+using oeqtest::Urids;
+
 struct FakeHost {
     const oeq::Edition* edition = &oeq::STEREO_EDITION;  // of the plug-in the UI was made for
+    Urids* urids = nullptr;                              // the map the UI was given
     std::vector<Call> calls;
     std::vector<AtomWrite> atoms;            // writes to the analyser's request port
+    std::vector<std::pair<int, int>> compares;  // COMPARE's requests: (compare, measure), -1 for a missing one
     std::vector<std::pair<int, int>> sizes;  // ui:resize requests
     bool badWrites = false;                  // anything but one float on a parameter port
 
     static void write(LV2UI_Controller c, uint32_t port, uint32_t size, uint32_t format, const void* buf) {
         auto* h = static_cast<FakeHost*>(c);
         if (port == oeqlv2::PortMap{*h->edition}.control() && format != 0) {
+            if (h->compareRequest(size, buf)) return;
             const auto* b = static_cast<const uint8_t*>(buf);
             h->atoms.push_back({port, format, std::vector<uint8_t>(b, b + size)});
             return;
@@ -71,6 +76,16 @@ struct FakeHost {
         }
         h->calls.push_back({'w', port, *static_cast<const float*>(buf)});
     }
+    bool compareRequest(uint32_t size, const void* buf) {
+        const auto* obj = static_cast<const LV2_Atom_Object*>(buf);
+        if (!urids || size < sizeof(LV2_Atom_Object) || obj->body.otype != (*urids)(OEQ_LV2_COMPARE_URI)) return false;
+        const LV2_Atom *on = nullptr, *measure = nullptr;
+        lv2_atom_object_get(obj, (*urids)(OEQ_LV2_COMPARE_ON_URI), &on, (*urids)(OEQ_LV2_MEASURE_LOUDNESS_URI), &measure,
+                            0);
+        auto value = [](const LV2_Atom* a) { return a ? int(reinterpret_cast<const LV2_Atom_Bool*>(a)->body != 0) : -1; };
+        compares.push_back({value(on), value(measure)});
+        return true;
+    }
     static void touch(LV2UI_Feature_Handle c, uint32_t port, bool grabbed) {
         static_cast<FakeHost*>(c)->calls.push_back({grabbed ? 'b' : 'e', port, 0.0f});
     }
@@ -79,8 +94,6 @@ struct FakeHost {
         return 0;
     }
 };
-
-using oeqtest::Urids;
 
 class LV2Ui : public testing::Test {
 protected:
@@ -127,6 +140,7 @@ protected:
         }
         list.push_back(nullptr);
         if (const oeq::Edition* e = oeqlv2::editionOfUri(plugin)) host.edition = e;
+        host.urids = &urids;
         ui = desc_->instantiate(desc_, plugin, "/nowhere/", FakeHost::write, &host, &widget, list.data());
         return ui;
     }
@@ -433,11 +447,16 @@ std::vector<uint8_t> feedMessage(Urids& urids, uint32_t n, uint32_t start, doubl
 
 // The analyser's switch asks the plug-in for its feed through the request port, and the
 // feed it sends back shows as the spectrum, at the rate the messages carry; without the
-// host's URID map the switch still works but nothing is asked and nothing shown.
+// host's URID map the switch still works but nothing is asked and nothing shown. The same
+// port tells the plug-in that the editor opened (the loudness meters run, COMPARE off) and
+// went away (both off).
 TEST_F(LV2Ui, AnalyserSwitchAsksForTheFeedAndShowsIt) {
     for (bool withMap : {true, false}) {
         host.atoms.clear();
+        host.compares.clear();
         ASSERT_NE(open(true, true, true, oeqlv2::STEREO_URI, withMap), nullptr);
+        using Requests = std::vector<std::pair<int, int>>;
+        EXPECT_EQ(host.compares, (withMap ? Requests{{0, 1}} : Requests{}));
         Display* d = parent.display();
         const Window w = child();
         idle();
@@ -494,6 +513,7 @@ TEST_F(LV2Ui, AnalyserSwitchAsksForTheFeedAndShowsIt) {
         }
         close();
         EXPECT_EQ(host.atoms.size(), withMap ? 2u : 0u);  // nothing more at cleanup
+        EXPECT_EQ(host.compares, (withMap ? Requests{{0, 1}, {0, 0}} : Requests{}));
         EXPECT_FALSE(host.badWrites);
     }
 }

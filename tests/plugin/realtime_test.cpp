@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <thread>
@@ -31,20 +32,24 @@ struct FixedOutput {
 };
 
 // With the analyser's feed on, the audio thread also writes every block into the rings;
-// with `inputHalves` too (MATCH learning), a two-set edition's input halves.
-void processAllocatesNothing(bool feedAnalyser, const char* id, bool inputHalves = false) {
+// with `inputHalves` too (MATCH learning), a two-set edition's input halves. With `compare`,
+// the loudness meters run as they do while the editor is open, and COMPARE goes on and off.
+void processAllocatesNothing(bool feedAnalyser, const char* id, bool inputHalves = false, bool compare = false) {
     oeqhost::Host host;
     LocalInstance inst(host.clap(), id);
     ASSERT_TRUE(inst.plugin->activate(inst.plugin, 48000, 1, 256));
     ASSERT_TRUE(inst.plugin->start_processing(inst.plugin));
     inst.rec->core.feedAnalyser.store(feedAnalyser);
     inst.rec->core.askFeed(inputHalves);
+    inst.rec->core.measureLoudness.store(compare);
 
     // Now and then a block far past the announced 256 frames, which the core works in
     // chunks of its buffers instead of growing them.
     constexpr uint32_t LONG_BLOCK = 10000;
     oeqhost::AudioBuffer in(2, LONG_BLOCK), out(2, LONG_BLOCK);
-    in.fill(0.1);
+    // A square wave, which the meters' weighting does not take away as it would a constant.
+    for (uint32_t c = 0; c < 2; ++c)
+        for (uint32_t i = 0; i < LONG_BLOCK; ++i) in.f32(c)[i] = (i / 50) % 2 ? 0.1f : -0.1f;
     // Event lists prepared up front: one per call, moving every continuous knob.
     std::vector<std::unique_ptr<oeqhost::InputEvents>> events;
     for (int i = 0; i < 64; ++i) {
@@ -61,6 +66,8 @@ void processAllocatesNothing(bool feedAnalyser, const char* id, bool inputHalves
         oeqtest::trapSyscalls();
         for (int call = 0; call < 4000; ++call) {
             // The editor's writer may allocate; only the process call is counted.
+            // The editor's COMPARE key; the flag is an atomic, set from any thread.
+            if (compare && call % 700 == 0) inst.rec->core.compare.store(call % 1400 == 0);
             if (call % 50 == 0) {
                 std::lock_guard<std::mutex> lock(inst.rec->evLock);
                 inst.rec->guiEvents.push({4, 1.0, GUI_BEGIN});
@@ -76,7 +83,11 @@ void processAllocatesNothing(bool feedAnalyser, const char* id, bool inputHalves
     });
     audio.join();
     EXPECT_EQ(oeqtest::realtimeCounts(), before) << "analyser feed " << feedAnalyser << ", input halves " << inputHalves
-                                                 << ", " << (id ? id : "stereo");
+                                                 << ", meters and COMPARE " << compare << ", " << (id ? id : "stereo");
+    // The meters really ran: the square wave's 4000 blocks are well past their 3 s.
+    if (compare) {
+        EXPECT_TRUE(std::isfinite(inst.rec->core.loudnessChange()));
+    }
     EXPECT_EQ(sink.pushed, 3 * 80);
     if (feedAnalyser) {
         // The rings did fill: the feed really ran.
@@ -132,6 +143,10 @@ TEST(Realtime, TwoSetEditionsAllocateNothing) {
         processAllocatesNothing(true, id);
         processAllocatesNothing(true, id, true);
     }
+}
+
+TEST(Realtime, LoudnessMetersAndCompareAllocateNothing) {
+    for (const char* id : {static_cast<const char*>(nullptr), "net.velmora.ostrel-eq.ms"}) processAllocatesNothing(true, id, false, true);
 }
 
 }  // namespace

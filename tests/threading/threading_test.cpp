@@ -207,6 +207,48 @@ TEST(Threading, EditorEditsWhileProcessing) {
     EXPECT_TRUE(host.threadViolations().empty());
 }
 
+// COMPARE from the editor's thread while the audio thread plays: the key and the meters
+// switched at random, the figure read as the status line reads it. The audio thread neither
+// waits nor allocates for it, and the figure is always a number the meters made, or unknown.
+TEST(Threading, CompareWhileProcessing) {
+    oeqhost::Host host;
+    LocalInstance inst(host.clap());
+    oeq::Processor& core = inst.rec->core;
+    ASSERT_TRUE(inst.plugin->activate(inst.plugin, RATE, 1, MAX_BLOCK));
+    core.values[oeq::P_HIGH_GAIN].store(4.0);
+    core.changed.store(true);
+    core.measureLoudness.store(true);
+    std::mutex hostLock;
+    std::vector<oeqhost::OutputEvents::Rec> seen;
+    oeqtest::RealtimeCounts counted;
+    bool known = false;
+    {
+        AudioThread audio(host, inst.plugin, hostLock, seen);
+        std::mt19937 rng(5);
+        // Switches for the first half; the second, over 10 s of music, leaves the meters time
+        // to fill their 3 s window.
+        while (audio.blocks() < 4000) {
+            const unsigned what = audio.blocks() < 2000 ? rng() % 100 : 100;
+            if (what == 0) core.compare.store(!core.compare.load());
+            if (what == 1) core.measureLoudness.store(!core.measureLoudness.load());
+            if (what >= 2 && what <= 3) core.measureLoudness.store(true);
+            if (what == 100) {
+                core.compare.store(false);
+                core.measureLoudness.store(true);
+            }
+            const double change = core.loudnessChange();
+            ASSERT_TRUE(std::isnan(change) || std::fabs(change) < 20.0) << change;
+            known = known || std::isfinite(change);
+            std::this_thread::yield();
+        }
+        audio.stop();
+        EXPECT_TRUE(audio.allFinite());
+        counted = audio.counted();
+    }
+    EXPECT_EQ(counted, oeqtest::RealtimeCounts{}) << "on the audio thread";
+    EXPECT_TRUE(known) << "the meters never made a figure";
+}
+
 // A saved text for the given values, as the plug-in writes it.
 std::string stateText(const double* values) {
     std::string text;

@@ -53,12 +53,15 @@ void Convolver::nextBlock(Level& lv, int li, int s, const FirKernel& k) {
     const FirLevel& sh = lv.shape;
     std::fill(yr_.begin(), yr_.begin() + sh.stride, 0.0f);
     std::fill(yi_.begin(), yi_.begin() + sh.stride, 0.0f);
-    for (int p = 0; p < sh.parts; ++p) {
-        const int x = (lv.newest - p + sh.parts) % sh.parts;
-        const size_t xo = size_t(x) * sh.stride, ho = size_t(p) * sh.stride;
-        t.cmadd(yr_.data(), yi_.data(), lv.re.data() + xo, lv.im.data() + xo, k.re[li].data() + ho,
-                k.im[li].data() + ho, sh.stride);
-    }
+    // Partition p meets the spectrum p blocks old, which stands at newest + p around the ring:
+    // two contiguous runs.
+    const int first = sh.parts - lv.newest;
+    const size_t xo = size_t(lv.newest) * sh.stride, ho = size_t(first) * sh.stride;
+    t.cmadd(yr_.data(), yi_.data(), lv.re.data() + xo, lv.im.data() + xo, k.re[li].data(), k.im[li].data(), first,
+            sh.stride, sh.stride);
+    if (lv.newest > 0)
+        t.cmadd(yr_.data(), yi_.data(), lv.re.data(), lv.im.data(), k.re[li].data() + ho, k.im[li].data() + ho,
+                lv.newest, sh.stride, sh.stride);
     for (int i = 0; i < sh.bins; ++i) bins_[i] = Bin{yr_[i], yi_[i]};
     lv.fft.inverse(bins_.data(), time_.data());
     // Overlap-save: the second half is the linear convolution of the two blocks' newer one.
@@ -90,7 +93,7 @@ void Convolver::process(const float* in, int n, const FirKernel* const* kernels,
         Level& lv = level_[l];
         if (phase_ % lv.shape.block != 0) continue;
         lv.fft.forward(in_.data() + w_ - 2 * lv.shape.block, bins_.data());
-        lv.newest = (lv.newest + 1) % lv.shape.parts;
+        lv.newest = (lv.newest + lv.shape.parts - 1) % lv.shape.parts;
         float* re = lv.re.data() + size_t(lv.newest) * lv.shape.stride;
         float* im = lv.im.data() + size_t(lv.newest) * lv.shape.stride;
         for (int i = 0; i < lv.shape.bins; ++i) re[i] = bins_[i].re, im[i] = bins_[i].im;

@@ -41,7 +41,8 @@ private:
     struct Level {
         FirLevel shape;
         RealFft fft;
-        // The input spectra, one per partition, newest at `newest`, in split arrays.
+        // The input spectra, one per partition, in split arrays: the newest at `newest`, older
+        // ones after it around the ring.
         std::vector<float> re, im;
         int newest = 0;
         // This block's output of each slot's kernel.

@@ -1,5 +1,5 @@
 // The linear-phase mode's kernel at one host rate: how long it is, and how the convolver
-// splits it into a time-domain head and levels of equal FFT partitions.
+// splits it into a time-domain head and one or two levels of equal FFT partitions.
 #pragma once
 
 #include <vector>
@@ -28,9 +28,9 @@ struct FirLevel {
 
 struct FirPlan {
     double rate = 0.0;
-    int padded = 0;   // taps the head and the partitions cover: a multiple of the largest block
-    int length = 0;   // padded − 1: odd, so the kernel is symmetric about a whole sample
-    int latency = 0;  // (length − 1) / 2, where the kernel's centre tap sits
+    int latency = 0;  // where the kernel's centre tap sits
+    int length = 0;   // 2·latency + 1: odd, so the kernel is symmetric about a whole sample
+    int padded = 0;   // taps the head and the partitions cover, length or more (zeros past it)
     int levels = 0;
     FirLevel level[FIR_MAX_LEVELS];
     int designSize = 0;  // the inverse FFT that samples the analog magnitude
@@ -38,10 +38,21 @@ struct FirPlan {
 };
 
 // The plan for a host rate (a rate that is not a positive number counts as 48 kHz). The
-// kernel spans about 0.42 s at every rate, which keeps its magnitude within 0.1 dB of the
-// analog shape from 40 Hz to 20 kHz and within 0.5 dB from 20 to 40 Hz for every setting; far
-// above 192 kHz it is held at 2^17 taps.
-FirPlan firPlan(double rate);
+// kernel spans 0.42 s at every rate, which keeps its magnitude within 0.1 dB of the analog
+// shape from 40 Hz to 20 kHz and within 0.5 dB from 20 to 40 Hz for every setting; far above
+// 192 kHz it is held at 2^17 taps.
+//
+// Partitions: FIR_HEAD taps in the time domain, then partitions of FIR_HEAD taps, and when
+// those would be more than FIR_MAX_HEAD_PARTS, partitions of FIR_TAIL_BLOCK taps from tap
+// FIR_TAIL_BLOCK on. KissFFT's transforms, not the multiply-adds, set the cost: every level
+// adds a forward and an inverse transform per block, about as dear per sample at any block
+// length, so up to 48 kHz one level of short partitions is the cheaper way (about 30 % less at
+// 48 kHz than a second level of 2048), and a growing level pays off only for the longer
+// kernels of the higher rates. `tailBlock` forces a second level of that block length (a power
+// of two above FIR_HEAD), for tests and benchmarks; 0 chooses as above.
+constexpr int FIR_TAIL_BLOCK = 4096;
+constexpr int FIR_MAX_HEAD_PARTS = 96;
+FirPlan firPlan(double rate, int tailBlock = 0);
 
 // One kernel as the convolver reads it, made by oeq::FirDesigner.
 struct FirKernel {

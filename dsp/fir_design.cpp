@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "dsp/bands.h"
 
@@ -48,6 +49,14 @@ double logMagnitude(const Band* b, double f) {
 }
 
 }  // namespace
+
+bool sameKernel(const Setting& a, const Setting& b) {
+    // Bit for bit, so that a knob that is not a number still equals itself and asks for no
+    // new kernel.
+    return std::memcmp(a.gain, b.gain, sizeof a.gain) == 0 && std::memcmp(a.q, b.q, sizeof a.q) == 0 &&
+           std::memcmp(a.freq, b.freq, sizeof a.freq) == 0 && a.low == b.low && a.high == b.high &&
+           a.range == b.range;
+}
 
 void FirDesigner::prepare(const FirPlan& plan) {
     plan_ = plan;

@@ -22,6 +22,9 @@ namespace oeq {
 //
 // The EQ in/out switch is not part of the kernel (the engine blends with the delayed input), so
 // a setting's `on` is ignored. The same setting gives the same kernel bit for bit.
+// Whether a and b give the same kernel: every control but the EQ in/out switch alike.
+bool sameKernel(const Setting& a, const Setting& b);
+
 class FirDesigner {
 public:
     // Allocates for the plan's rate (main thread or a worker); design() then allocates nothing.

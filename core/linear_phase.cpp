@@ -43,7 +43,8 @@ void LinearPhase::prepare(double rate, int channels, int kernels, const Setting*
         st.spare = 1;
         st.convPlay = 0;
         st.fadePos = 0;
-        st.want = st.published = st.designed = s;
+        st.want = st.published = s;
+        st.hasPending = false;
         st.mix = s.on ? 1.0 : 0.0;
         st.request.clear();
         st.mailbox.store(-1);
@@ -89,18 +90,15 @@ bool LinearPhase::workOnce() {
     for (int k = 0; k < kernels_; ++k) {
         Stream& st = streams_[k];
         st.free |= st.released.exchange(0, std::memory_order_acquire);
-        Setting s;
-        if (!st.request.read(s) || sameKernel(s, st.designed)) continue;
+        if (st.request.read(st.pending)) st.hasPending = true;
         const int slot = lowestBit(st.free);
-        if (slot < 0) {
-            // Cannot happen with SLOTS slots; should it, the request is asked again later.
-            st.request.write(s);
-            continue;
-        }
+        // With SLOTS slots one is always free; should none be, the request waits for one.
+        if (!st.hasPending || slot < 0) continue;
+        st.hasPending = false;
+        const Setting s = st.pending;
         st.free &= ~(1u << slot);
         workerDesigner_.design(s, st.kernel[slot]);
         st.made[slot] = s;
-        st.designed = s;
         const int unread = st.mailbox.exchange(slot, std::memory_order_acq_rel);
         if (unread >= 0) st.free |= 1u << unread;
         worked = true;
@@ -147,6 +145,8 @@ int LinearPhase::designOwn(Stream& st) {
     st.spare = -1;
     ownDesigner_.design(st.want, st.kernel[slot]);
     st.made[slot] = st.want;
+    // Back in real time, the worker is asked only for what differs from this.
+    st.published = st.want;
     return slot;
 }
 

@@ -80,7 +80,7 @@ private:
         int convPlay = 0; // the convolvers' output slot that `play` runs in
         int fadePos = 0;
         Setting want;
-        Setting published;
+        Setting published;  // the newest setting asked of the worker or designed here
         double mix = 1.0;  // EQ in/out: 0 out, 1 in
         float ramp[FIR_CHUNK] = {};
         // Between the threads.
@@ -89,7 +89,8 @@ private:
         std::atomic<uint32_t> released{0};
         // Worker.
         uint32_t free = 0;
-        Setting designed;
+        Setting pending;
+        bool hasPending = false;
     };
 
     Stream& streamOf(int channel) { return streams_[kernels_ == 2 ? channel : 0]; }

@@ -343,6 +343,42 @@ TEST(LinearPhase, ResetPlaysTheTargetAtOnceOnAClearedHistory) {
     }
 }
 
+// Real time, offline and back, as a host's export goes: each time the engine ends up playing
+// the kernel of the setting it was last given, also when that is the one it played before the
+// export.
+TEST(LinearPhase, SwitchingBetweenRealTimeAndOfflineFollowsTheTarget) {
+    const Setting a = extremes()[0].s, b = extremes()[9].s;
+    LinearPhase e;
+    e.prepare(48000, 1, 1, &b);
+    std::vector<float> quiet(256);
+    auto settle = [&](const Setting& s) {
+        for (int i = 0; i < 200; ++i) {
+            e.setTarget(0, s);
+            float* ch[1] = {quiet.data()};
+            e.process(ch, 256);
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    };
+    auto expectPlays = [&](const Setting& s) {
+        e.reset();
+        LinearPhase fresh;
+        fresh.prepare(48000, 1, 1, &s);
+        const std::vector<float> y = render(e, impulse(e.plan().padded), s, 12);
+        const std::vector<float> want = render(fresh, impulse(e.plan().padded), s, 12);
+        double worst = 0.0;
+        for (size_t i = 0; i < y.size(); ++i) worst = std::max(worst, double(std::fabs(y[i] - want[i])));
+        EXPECT_LT(worst, 1e-6);
+    };
+    settle(a);
+    expectPlays(a);
+    e.setOffline(true);
+    settle(b);
+    expectPlays(b);
+    e.setOffline(false);
+    settle(a);
+    expectPlays(a);
+}
+
 // A sample that is not a number, and a boost that overflows the float range: the block goes
 // silent from there, and the next block is clean.
 TEST(LinearPhase, BadSamplesDoNotPoisonTheEngine) {

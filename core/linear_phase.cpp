@@ -23,9 +23,9 @@ int lowestBit(uint32_t m) { return m ? __builtin_ctz(m) : -1; }
 
 LinearPhase::~LinearPhase() { stopWorker(); }
 
-void LinearPhase::prepare(double rate, int channels, int kernels, const Setting* initial) {
+void LinearPhase::prepare(double rate, int channels, int kernels, const Setting* initial, int tailBlock) {
     stopWorker();
-    plan_ = firPlan(rate);
+    plan_ = firPlan(rate, tailBlock);
     channels_ = channels >= 2 ? 2 : 1;
     kernels_ = kernels == 2 && channels_ == 2 ? 2 : 1;
     ownDesigner_.prepare(plan_);

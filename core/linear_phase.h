@@ -44,8 +44,9 @@ public:
     // Main thread, while nothing processes. channels: 1 or 2. kernels: 1 (every channel through
     // the setting initial[0]) or 2 (channel c through its own, initial[c]; two channels only).
     // Allocates everything, designs the first kernels here so that the first block is already
-    // equalized, and starts the worker.
-    void prepare(double rate, int channels, int kernels, const Setting* initial);
+    // equalized, and starts the worker. `tailBlock` forces a partition layout (see firPlan), for
+    // tests and benchmarks.
+    void prepare(double rate, int channels, int kernels, const Setting* initial, int tailBlock = 0);
 
     // Any thread; the audio thread reads it at the start of each block.
     void setOffline(bool offline) { offline_.store(offline, std::memory_order_relaxed); }
@@ -66,8 +67,14 @@ public:
     const FirPlan& plan() const { return plan_; }
     int channels() const { return channels_; }
     int kernels() const { return kernels_; }
-    // Crossfades started since prepare (audio thread, or once processing has stopped).
+    // Crossfades started since prepare, and whether one runs (audio thread, or once processing
+    // has stopped).
     uint64_t fades() const { return fades_; }
+    bool fading() const {
+        for (int k = 0; k < kernels_; ++k)
+            if (streams_[k].fadeIn >= 0) return true;
+        return false;
+    }
 
 private:
     struct Stream {

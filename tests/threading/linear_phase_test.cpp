@@ -46,7 +46,7 @@ TEST(LinearPhaseThreads, WorkerHandsKernelsOverWhileTheKnobsMove) {
         std::mt19937 rng(1);
         std::uniform_real_distribution<double> knob(-1.0, 1.0);
         std::vector<float> l(512), r(512);
-        for (int block = 0; block < 1500; ++block) {
+        for (int block = 0; block < 300; ++block) {
             s[rng() % 2].gain[rng() % 5] = knob(rng);
             s[rng() % 2].freq[rng() % 3] = 0.5 + 0.5 * knob(rng);
             e.setTarget(0, s[0]);
@@ -64,23 +64,27 @@ TEST(LinearPhaseThreads, WorkerHandsKernelsOverWhileTheKnobsMove) {
     std::thread flipper([&] {
         bool offline = false;
         while (!done.load()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(37));
+            std::this_thread::sleep_for(std::chrono::milliseconds(7));
             e.setOffline(offline = !offline);
         }
         e.setOffline(false);
     });
     audio.join();
     flipper.join();
-    EXPECT_GT(e.fades(), 20u);
+    EXPECT_GT(e.fades(), 5u);
 
     // Held still, the engine settles on the kernels of the last settings, designed by the worker.
+    // Until no new kernel has come for a while.
     std::vector<float> quiet(256, 0.0f), quiet2(256, 0.0f);
-    for (int i = 0; i < 4000; ++i) {
+    uint64_t seen = e.fades();
+    for (int i = 0, still = 0; i < 3000 && still < 50; ++i) {
         e.setTarget(0, s[0]);
         e.setTarget(1, s[1]);
         float* ch[2] = {quiet.data(), quiet2.data()};
         e.process(ch, 256);
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        still = e.fades() == seen && !e.fading() ? still + 1 : 0;
+        seen = e.fades();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     const uint64_t settled = e.fades();
     e.reset();

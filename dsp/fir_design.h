@@ -31,7 +31,8 @@ public:
     void prepare(const FirPlan& plan);
     const FirPlan& plan() const { return plan_; }
 
-    // The kernel of s into k (allocated for the same plan). About 1.5 ms at 48 kHz.
+    // The kernel of s into k (allocated for the same plan): under a millisecond of one core at
+    // 48 kHz, two at 96 kHz.
     void design(const Setting& s, FirKernel& k);
     // Any kernel given by its taps (plan.padded of them, the first one oldest), partitioned.
     void load(const float* taps, FirKernel& k);

@@ -46,10 +46,11 @@ struct FirPlan {
 // those would be more than FIR_MAX_HEAD_PARTS, partitions of FIR_TAIL_BLOCK taps from tap
 // FIR_TAIL_BLOCK on. KissFFT's transforms, not the multiply-adds, set the cost: every level
 // adds a forward and an inverse transform per block, about as dear per sample at any block
-// length, so up to 48 kHz one level of short partitions is the cheaper way (about 30 % less at
-// 48 kHz than a second level of 2048), and a growing level pays off only for the longer
-// kernels of the higher rates. `tailBlock` forces a second level of that block length (a power
-// of two above FIR_HEAD), for tests and benchmarks; 0 chooses as above.
+// length, so up to 48 kHz one level of short partitions is the cheaper way (a quarter less at
+// 48 kHz than a second level of 2048, a third less while a crossfade runs), and a growing level
+// pays off only for the longer kernels of the higher rates. `tailBlock` forces a second level
+// of that block length (a power of two above FIR_HEAD), for tests and benchmarks; 0 chooses as
+// above.
 constexpr int FIR_TAIL_BLOCK = 4096;
 constexpr int FIR_MAX_HEAD_PARTS = 96;
 FirPlan firPlan(double rate, int tailBlock = 0);

@@ -31,16 +31,15 @@ unsigned latencyOf(Phase p, double rate) {
     return Channel::factorFor(rate) == 2 ? OVERSAMPLER_LATENCY : 0;
 }
 
+std::string phaseLine(Phase p) { return std::string(KEY) + ' ' + phaseName(p) + '\n'; }
+
 size_t formatPhaseLine(Phase p, char* buf, size_t size) {
     if (size > 0) buf[0] = '\0';
     if (p == Phase::Analog) return 0;
-    const size_t n = sizeof KEY + std::strlen(phaseName(p)) + 1;  // key, blank, word, line feed
-    if (n + 1 > size) return 0;
-    std::memcpy(buf, KEY, sizeof KEY - 1);
-    buf[sizeof KEY - 1] = ' ';
-    std::strcpy(buf + sizeof KEY, phaseName(p));
-    std::strcat(buf, "\n");
-    return n;
+    const std::string line = phaseLine(p);
+    if (line.size() + 1 > size) return 0;
+    std::memcpy(buf, line.c_str(), line.size() + 1);
+    return line.size();
 }
 
 Phase parsePhaseLine(const char* text, size_t len) {

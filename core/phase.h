@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace oeq {
 
@@ -24,6 +25,9 @@ unsigned latencyOf(Phase p, double rate);
 // always was; "phase linear\n" otherwise, a line without "=" that older readers skip.
 // Returns the length written (terminated; 0 when it does not fit).
 size_t formatPhaseLine(Phase p, char* buf, size_t size);
+// The line for either mode ("phase analog\n" too), to append to a state text: the last one
+// counts.
+std::string phaseLine(Phase p);
 // The mode a state text holds: the last "phase WORD" line's, the analog mode when there is
 // none or its word is not a mode's.
 Phase parsePhaseLine(const char* text, size_t len);

@@ -58,7 +58,7 @@ int runSnapshot(const Args& args) {
                 width = parseWidth(value);
             else if (optionValue(args, i, "--analyse", value))
                 analyse = value;
-            else if (takePluginOption(args, i, po))
+            else if (takePluginOption(args, i, po) || takePhaseOption(args, i, po.phase))
                 continue;
             else if (!a.empty() && a[0] == '-')
                 throw usageFailure("unknown option '" + a + "'");

@@ -144,8 +144,10 @@ struct Processor {
     uint32_t latency() const {
         return static_cast<uint32_t>(linear_ ? linear_->latency() : channels[0].latency());
     }
-    // The mode the audio path plays. Audio thread, or while nothing processes.
+    // The mode the audio path plays, and its engine in the linear mode (null in the analog
+    // one). Audio thread, or while nothing processes.
     Phase playing() const { return linear_ ? Phase::Linear : Phase::Analog; }
+    const LinearPhase* linearEngine() const { return linear_.get(); }
     // Main thread, while nothing processes (activation; an LV2 host's activate and restore):
     // the path of `phase` from the next block on, its engine made now for the store's setting
     // or dropped, and a change under way completed at once.

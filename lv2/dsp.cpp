@@ -146,34 +146,6 @@ void connect_port(LV2_Handle h, uint32_t port, void* data) {
     }
 }
 
-// Outside the audio thread's functions (activation, restore): the engines waiting to be freed
-// go, and the path becomes the chosen mode's at once.
-void settlePhase(Instance& self) {
-    for (auto& e : self.toFree) e.reset();
-    self.core.takeRetired().reset();
-    if (self.core.phase.load() != self.core.playing() || self.core.switching()) self.core.settlePhase();
-}
-
-// A (re)activation starts from rest at the current values, as a CLAP host's start does, in the
-// mode chosen.
-void activate(LV2_Handle h) {
-    auto* self = static_cast<Instance*>(h);
-    // A host may drop a worker's answer across a deactivation; one that still comes is put
-    // aside, as any answer that comes too late is.
-    self->making = false;
-    try {
-        settlePhase(*self);
-    } catch (...) {
-        // No memory for the engine: the channels play, and the mode waits for another try.
-        self->core.phase.store(oeq::Phase::Analog);
-        self->core.settlePhase();
-    }
-    self->core.needsReset.store(true);
-    self->core.active.store(true);
-}
-
-void deactivate(LV2_Handle h) { static_cast<Instance*>(h)->core.active.store(false); }
-
 // The control ports into the store, each clamped; only a real change counts, so a host
 // writing the same values every run does not keep the glides, the idle count and the
 // host's redrawing of the curves busy. True when a value changed.
@@ -190,6 +162,36 @@ bool readControls(Instance& self) {
     if (any) self.core.changed.store(true);
     return any;
 }
+
+// Outside the audio thread's functions (activation, restore): the engines waiting to be freed
+// go, and the path becomes the chosen mode's at once.
+void settlePhase(Instance& self) {
+    for (auto& e : self.toFree) e.reset();
+    self.core.takeRetired().reset();
+    if (self.core.phase.load() != self.core.playing() || self.core.switching()) self.core.settlePhase();
+}
+
+// A (re)activation starts from rest at the current values, as a CLAP host's start does, in the
+// mode chosen. The ports a host has set by now go into the store first, so that the engine's
+// first kernels are of the setting that is to play.
+void activate(LV2_Handle h) {
+    auto* self = static_cast<Instance*>(h);
+    readControls(*self);
+    // A host may drop a worker's answer across a deactivation; one that still comes is put
+    // aside, as any answer that comes too late is.
+    self->making = false;
+    try {
+        settlePhase(*self);
+    } catch (...) {
+        // No memory for the engine: the channels play, and the mode waits for another try.
+        self->core.phase.store(oeq::Phase::Analog);
+        self->core.settlePhase();
+    }
+    self->core.needsReset.store(true);
+    self->core.active.store(true);
+}
+
+void deactivate(LV2_Handle h) { static_cast<Instance*>(h)->core.active.store(false); }
 
 // A property that is there, an atom:Bool whole, and true.
 bool isTrue(const LV2_Atom_Forge& forge, const LV2_Atom* a) {
@@ -467,7 +469,8 @@ LV2_State_Status save(LV2_Handle h, LV2_State_Store_Function store, LV2_State_Ha
 }
 
 // Never beside a run. A state without the mode (a preset, or one of an older version) leaves
-// it as it is. While the host runs the plug-in, the change fades as the editor's does.
+// it as it is. Before activation the mode waits for it; while the host runs the plug-in, the
+// change fades as the editor's does.
 LV2_State_Status restore(LV2_Handle h, LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle, uint32_t,
                          const LV2_Feature* const*) {
     auto* self = static_cast<Instance*>(h);
@@ -477,11 +480,11 @@ LV2_State_Status restore(LV2_Handle h, LV2_State_Retrieve_Function retrieve, LV2
     oeq::Processor& core = self->core;
     core.phase.store(phase);
     self->tellPhase = true;
-    if (phase == core.playing() && !core.switching()) return LV2_STATE_SUCCESS;
+    if (!core.active.load() || (phase == core.playing() && !core.switching())) return LV2_STATE_SUCCESS;
     try {
         std::unique_ptr<oeq::LinearPhase> engine;
         if (phase == oeq::Phase::Linear) engine = core.makeLinear();
-        if (!core.active.load() || !core.switchPath(engine)) {
+        if (!core.switchPath(engine)) {
             engine.reset();
             settlePhase(*self);
         }

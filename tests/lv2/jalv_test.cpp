@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include "core/params.h"
+#include "core/phase.h"
 #include "core/presets.h"
 #include "host/x11.h"
 #include "lv2/ports.h"
@@ -362,6 +363,52 @@ TEST_F(Jalv, LoadsTheMidSidePluginFromAStateAndSavesItBack) {
     for (const Value& v : SET) EXPECT_DOUBLE_EQ(savedValue(ttl, v.symbol), v.value) << v.symbol;
     for (const char* untouched : {"m_mid2_gain", "m_high_freq"}) EXPECT_DOUBLE_EQ(savedValue(ttl, untouched), 0.0) << untouched;
     EXPECT_DOUBLE_EQ(savedValue(ttl, "m_eq_on"), 1.0);
+}
+
+// The linear mode from a state, in the M/S and the stereo plug-in: the host restores it, tells
+// JACK the mode's latency on the plug-in's ports (so that JACK's clients compensate it), and its
+// next save holds the mode again.
+TEST_F(Jalv, PlaysTheLinearModeFromAStateWithItsLatencyReported) {
+    for (const char* uri : {oeqlv2::MS_URI, oeqlv2::STEREO_URI}) {
+        SCOPED_TRACE(uri);
+        const std::string given = dir + "/linear";
+        std::filesystem::create_directories(given);
+        {
+            std::ofstream state(given + "/state.ttl");
+            state << "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+                  << "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n<>\n    a pset:Preset ;\n    lv2:appliesTo <"
+                  << uri << "> ;\n    lv2:port [ lv2:symbol \"range\" ; pset:value 2 ] ;\n"
+                  << "    state:state [ <" OEQ_LV2_PHASE_STATE_URI "> \"linear\" ] .\n";
+        }
+        const std::string log = dir + "/jalv.log";
+        Window top = 0;
+        const bool shown = launch({"--jack-name", "oeqlinear", "-l", given}, [&] {
+            const Window root = DefaultRootWindow(display);
+            top = findWindow(display, root, [&](Window w) { return titled(display, w, "Ostrel EQ"); });
+            return top && findWindow(display, top, [&](Window w) {
+                       const auto i = oeqhost::windowInfo(display, w);
+                       return i.width == 1400 && i.height >= 600 && i.mapped;
+                   });
+        });
+        ASSERT_TRUE(shown) << slurp(log);
+        // What JACK says of the plug-in's output ports: the latency the host read off ours.
+        const std::string lsp = dir + "/jack_lsp.txt";
+        const std::string want = "port playback latency = [ " + std::to_string(oeq::latencyOf(oeq::Phase::Linear, 48000));
+        const bool reported = waitFor(
+            [&] {
+                oeqtest::ChildProcess ls({"jack_lsp", "-l", "oeqlinear:out"}, {jackEnv}, dir, lsp);
+                for (int i = 0; i < 100 && ls.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                return slurp(lsp).find(want) != std::string::npos;
+            },
+            5000);
+        EXPECT_TRUE(reported) << slurp(lsp);
+        const std::string ttl = save(top, "back");
+        EXPECT_NE(ttl.find("<" OEQ_LV2_PHASE_STATE_URI "> \"linear\""), std::string::npos) << ttl;
+        EXPECT_DOUBLE_EQ(savedValue(ttl, "range"), 2.0);
+        jalv.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir + "/back", ignored);
+    }
 }
 
 // A factory preset of the M/S plug-in, one that sets both control sets and the range.

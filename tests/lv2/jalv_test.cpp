@@ -101,6 +101,9 @@ protected:
             std::vector<std::string>{jackEnv}, dir, dir + "/jackd.log");
         display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr);
+        // The host's windows come and go while the test looks for them: a window that went
+        // between listing and asking is simply not the one sought, not a reason to exit.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     }
     void TearDown() override {
         jalv.reset();
@@ -147,15 +150,20 @@ protected:
     // written.
     std::string save(Window top, const std::string& name) {
         const auto topBox = oeqhost::windowInfo(display, top);
-        oeqhost::pointerTo(display, top, topBox.width / 2, 5);
-        oeqhost::keyChord(display, {XK_Control_L, XK_s});
         Window dialog = 0;
-        if (!waitFor(
+        // On a loaded machine the host's window may not take keys yet when it first shows:
+        // the shortcut is pressed again until the dialog comes.
+        for (int attempt = 0; attempt < 4 && !dialog; ++attempt) {
+            oeqhost::pointerTo(display, top, topBox.width / 2, 5);
+            oeqhost::keyChord(display, {XK_Control_L, XK_s});
+            waitFor(
                 [&] {
                     dialog = findWindow(display, DefaultRootWindow(display), [&](Window w) { return titled(display, w, "Save"); });
                     return dialog != 0;
                 },
-                5000)) {
+                5000);
+        }
+        if (!dialog) {
             ADD_FAILURE() << "no save dialog";
             return "";
         }

@@ -124,6 +124,27 @@ void paintPrefSwitch(cairo_t* cr, const char* name, double x, bool on) {
     vmw::text(cr, on ? "ON" : "OFF", x + adv + 7, 20, 12, true, vmw::LEFT);
 }
 
+// PHASE: the mode as the pref switches show theirs, LINEAR lit as ON is, and while linear the
+// latency that mode has (and with it the pre-ring), which the user should know of before a
+// live take.
+void paintPhaseSwitch(cairo_t* cr, const Gui& gui) {
+    const double x = PHASE_SWITCH_AREA.x0 + 6;
+    const bool linear = gui.phase() == oeq::Phase::Linear;
+    rgb(cr, 108, 112, 121);
+    double adv = label(cr, "PHASE", x, 20, 12, false, vmw::LEFT);
+    if (linear)
+        rgb(cr, 255, 217, 138);
+    else
+        rgb(cr, 141, 145, 154);
+    adv += vmw::text(cr, linear ? "LINEAR" : "ANALOG", x + adv + 7, 20, 12, true, vmw::LEFT);
+    const double latency = gui.linearLatency ? gui.linearLatency() : std::nan("");
+    if (!linear || !std::isfinite(latency)) return;
+    char ms[32];
+    oeq::formatNumbers(ms, sizeof ms, "%.0f ms", latency * 1000.0);
+    rgb(cr, 141, 145, 154);
+    vmw::text(cr, ms, x + adv + 14, 20, 12, false, vmw::LEFT);
+}
+
 void paintRowHeader(cairo_t* cr, const Gui& gui) {
     cairo_rectangle(cr, 0, 0, STRIP_W, 150);
     rgb(cr, 25, 27, 31);
@@ -136,6 +157,7 @@ void paintRowHeader(cairo_t* cr, const Gui& gui) {
 
     paintPrefSwitch(cr, "BAND LIST", BAND_LIST_SWITCH_AREA.x0 + 6, vmw::prefs()->bands);
     paintPrefSwitch(cr, "ANALYSER", ANALYSER_SWITCH_AREA.x0 + 6, gui.analyserOn());
+    if (gui.hasPhase()) paintPhaseSwitch(cr, gui);
 
     // While MATCH waits for the user, its hint says what for in place of the figures.
     const std::string hint = gui.match.hint();

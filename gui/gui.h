@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/editions.h"
+#include "core/phase.h"
 #include "gui/analyser.h"
 #include "gui/match.h"
 
@@ -46,6 +47,13 @@ public:
     // in LU (short-term, output against input; NaN while it cannot tell). Either may be unset.
     std::function<void(bool)> setCompare;
     std::function<double()> loudnessChange;
+    // PHASE: the instance's mode, which is no parameter, through the format's glue: getPhase
+    // answers the mode chosen, setPhase chooses one, linearLatency tells the linear mode's
+    // latency at the host's rate in seconds (NaN while it cannot tell). Without getPhase and
+    // setPhase the control row has no PHASE switch.
+    std::function<oeq::Phase()> getPhase;
+    std::function<void(oeq::Phase)> setPhase;
+    std::function<double()> linearLatency;
     std::vector<double> curveNow;
     std::vector<double> curveFlat;
     std::vector<double> curveSecond;
@@ -88,6 +96,10 @@ public:
     // Whether the frame shows the spectrum: the user's switch, spectra handed over to be
     // shown, or a MATCH step learning (the analyser then shows what it learns).
     bool analyserOn() const;
+    // PHASE: whether the control row has the switch, the mode it shows, and a click on it.
+    bool hasPhase() const { return getPhase && setPhase; }
+    oeq::Phase phase() const { return getPhase ? getPhase() : oeq::Phase::Analog; }
+    void togglePhase();
     // The MATCH step under a point, or -1.
     int hitMatch(double x, double y) const;
     // A click on a MATCH step; APPLY starts the fit from the current values.

@@ -56,6 +56,10 @@ bool Gui::onPress(double x, double y, unsigned long timeMs) {
         vmw::prefSave();
         return true;
     }
+    if (hasPhase() && PHASE_SWITCH_AREA.contains(sx, sy)) {
+        togglePhase();
+        return true;
+    }
     if (const int step = hitMatch(x, y); step >= 0) return pressMatch(step);
     const int k = hitKnob(x, y);
     if (k >= 0) {
@@ -95,6 +99,10 @@ bool Gui::onPress(double x, double y, unsigned long timeMs) {
         return true;
     }
     return false;
+}
+
+void Gui::togglePhase() {
+    if (hasPhase()) setPhase(phase() == oeq::Phase::Linear ? oeq::Phase::Analog : oeq::Phase::Linear);
 }
 
 bool Gui::onRelease() {
@@ -148,6 +156,9 @@ void Gui::changeKey(char* buf, unsigned long size) const {
     append(buf, size, used, "%d|%d|%d|%d", dragKnob, hover, tipShown ? 1 : 0, width);
     // Only while it is shown: the key of a frame without it stays what it always was.
     if (analyserOn()) append(buf, size, used, "|A%llu", static_cast<unsigned long long>(analyser.serial()));
+    // The phase mode, and the latency it shows while linear.
+    if (hasPhase() && phase() == oeq::Phase::Linear)
+        append(buf, size, used, "|L%.4g", linearLatency ? linearLatency() : 0.0);
     // Likewise MATCH, once it was touched; its hint stands in for the status line.
     if (match.serial() > 0) append(buf, size, used, "|M%llu", static_cast<unsigned long long>(match.serial()));
     const std::string hint = match.hint();

@@ -63,9 +63,13 @@ struct StripRect {
     bool contains(double x, double y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
 };
 constexpr StripRect RANGE_SWITCH_AREA{38, 166, 26, 148};
-constexpr StripRect BAND_LIST_SWITCH_AREA{414, 531, 5, 27};
+// The top line's switches, right after the version, so that the status line has the rest of
+// the line.
+constexpr StripRect BAND_LIST_SWITCH_AREA{166, 283, 5, 27};
 // Beside it, drawn and hit the same way.
-constexpr StripRect ANALYSER_SWITCH_AREA{554, 671, 5, 27};
+constexpr StripRect ANALYSER_SWITCH_AREA{306, 423, 5, 27};
+// Then the phase mode: ANALOG or LINEAR, and while linear its latency in milliseconds.
+constexpr StripRect PHASE_SWITCH_AREA{446, 620, 5, 27};
 // The MATCH control: its name, then its three steps left to right (learn the reference, learn
 // the mix, apply), under the status line at the right of the control row, where the band list
 // of two control sets leaves room beside its column heads and the description line of one

@@ -20,7 +20,8 @@ std::string statusLine(const StatusFigures& f) {
     if (f.rateKnown) oeq::formatNumbers(rate, sizeof rate, "%s%.0f Hz", SEPARATOR, f.sampleRate);
     char text[160];
     oeq::formatNumbers(text, sizeof text, "CPU %.1f %% of one core%s%s%s%s", f.cpuShare * 100.0, SEPARATOR,
-                       f.oversampled ? "2x internal rate" : "1x", rate, f.idle ? " \xC2\xB7 idle (silent input)" : "");
+                       f.linear ? "linear phase" : f.oversampled ? "2x internal rate" : "1x", rate,
+                       f.idle ? " \xC2\xB7 idle (silent input)" : "");
     return text;
 }
 

@@ -13,6 +13,7 @@ struct StatusFigures {
     bool rateKnown = false;   // a host may not tell its rate to an editor; then it is left out
     double sampleRate = 0.0;  // host rate in Hz
     bool idle = false;        // processing suspended on silent input
+    bool linear = false;      // the linear-phase engine plays, at the host rate
 };
 
 std::string statusLine(const StatusFigures& f);

@@ -272,6 +272,7 @@ void writePhase(Instance& self) {
     if (!self.tellPhase && playing == self.toldPlaying) return;
     oeqlv2::PhaseNotice n;
     n.phase = self.core.phase.load();
+    n.playing = playing;
     n.latency = oeq::latencyOf(oeq::Phase::Linear, self.core.sampleRate) / self.core.sampleRate;
     if (!oeqlv2::forgePhaseNotice(self.forge, self.urid.phase, n)) return;
     self.tellPhase = false;

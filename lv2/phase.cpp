@@ -33,6 +33,7 @@ PhaseUrids mapPhaseUrids(const LV2_URID_Map& map) {
     u.request = id(OEQ_LV2_PHASE_URI);
     u.notice = id(OEQ_LV2_PHASE_NOTICE_URI);
     u.linear = id(OEQ_LV2_PHASE_LINEAR_URI);
+    u.playing = id(OEQ_LV2_PHASE_PLAYING_URI);
     u.latency = id(OEQ_LV2_PHASE_LATENCY_URI);
     u.state = id(OEQ_LV2_PHASE_STATE_URI);
     return u;
@@ -68,6 +69,7 @@ bool forgePhaseNotice(LV2_Atom_Forge& f, const PhaseUrids& u, const PhaseNotice&
     LV2_Atom_Forge_Frame obj{};
     const bool whole = lv2_atom_forge_frame_time(&f, 0) && lv2_atom_forge_object(&f, &obj, 0, u.notice) &&
                        lv2_atom_forge_key(&f, u.linear) && lv2_atom_forge_bool(&f, n.phase == oeq::Phase::Linear) &&
+                       lv2_atom_forge_key(&f, u.playing) && lv2_atom_forge_bool(&f, n.playing == oeq::Phase::Linear) &&
                        lv2_atom_forge_key(&f, u.latency) && lv2_atom_forge_double(&f, n.latency);
     lv2_atom_forge_pop(&f, &obj);
     if (whole) return true;
@@ -78,18 +80,21 @@ bool forgePhaseNotice(LV2_Atom_Forge& f, const PhaseUrids& u, const PhaseNotice&
 bool readPhaseNotice(const PhaseUrids& u, const void* atom, uint32_t size, PhaseNotice& notice) {
     const LV2_Atom_Object* obj = objectWithin(atom, size, u.object, u.blank);
     if (!obj || obj->body.otype != u.notice) return false;
-    bool linear = false, seenLinear = false, seenLatency = false;
+    bool linear = false, playing = false, seenLinear = false, seenPlaying = false, seenLatency = false;
     double latency = 0.0;
     const bool wellFormed = eachProperty(*obj, [&](const LV2_Atom_Property_Body& p) {
         if (p.key == u.linear) return seenLinear = readBool(u, p.value, linear);
+        if (p.key == u.playing) return seenPlaying = readBool(u, p.value, playing);
         if (p.key != u.latency) return true;
         if (p.value.type != u.doubling || p.value.size != sizeof(double)) return false;
         std::memcpy(&latency, LV2_ATOM_BODY_CONST(&p.value), sizeof latency);
         seenLatency = true;
         return true;
     });
-    if (!wellFormed || !seenLinear || !seenLatency || !std::isfinite(latency) || latency < 0.0) return false;
+    if (!wellFormed || !seenLinear || !seenPlaying || !seenLatency || !std::isfinite(latency) || latency < 0.0)
+        return false;
     notice.phase = phaseOf(linear);
+    notice.playing = phaseOf(playing);
     notice.latency = latency;
     return true;
 }

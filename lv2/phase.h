@@ -7,6 +7,8 @@
 // The plug-in's notice, on the notify port after every request and restore and whenever the
 // path it plays changes: an object of type OEQ_LV2_PHASE_NOTICE_URI with
 //   OEQ_LV2_PHASE_LINEAR_URI   atom:Bool, the mode chosen
+//   OEQ_LV2_PHASE_PLAYING_URI  atom:Bool, the linear engine plays (a change takes a moment, and
+//                              without the host's worker it waits for the next activation)
 //   OEQ_LV2_PHASE_LATENCY_URI  atom:Double, the linear mode's latency at the plug-in's rate,
 //                              in seconds
 // The state: OEQ_LV2_PHASE_STATE_URI, an atom:String holding the mode's word ("analog" or
@@ -27,7 +29,7 @@ namespace oeqlv2 {
 
 struct PhaseUrids {
     LV2_URID object = 0, blank = 0, boolean = 0, doubling = 0, string = 0;
-    LV2_URID request = 0, notice = 0, linear = 0, latency = 0, state = 0;
+    LV2_URID request = 0, notice = 0, linear = 0, playing = 0, latency = 0, state = 0;
 };
 
 PhaseUrids mapPhaseUrids(const LV2_URID_Map& map);
@@ -45,14 +47,15 @@ bool forgePhaseRequest(LV2_Atom_Forge& forge, const PhaseUrids& u, const PhaseRe
 bool readPhaseRequest(const PhaseUrids& u, const void* atom, uint32_t size, PhaseRequest& request);
 
 struct PhaseNotice {
-    oeq::Phase phase = oeq::Phase::Analog;
+    oeq::Phase phase = oeq::Phase::Analog;    // chosen
+    oeq::Phase playing = oeq::Phase::Analog;  // what plays
     double latency = 0.0;  // seconds, the linear mode's
 };
 
 // Appends one notice at time 0 to the sequence the forge is in. All of it or nothing: when the
 // forge runs out of room, the sequence is left as it was and false returned.
 bool forgePhaseNotice(LV2_Atom_Forge& forge, const PhaseUrids& u, const PhaseNotice& notice);
-// Reads a notice as readPhaseRequest reads a request; both properties must be there, the
+// Reads a notice as readPhaseRequest reads a request; every property must be there, the
 // latency finite and not negative.
 bool readPhaseNotice(const PhaseUrids& u, const void* atom, uint32_t size, PhaseNotice& notice);
 

@@ -60,12 +60,14 @@ enum Port : uint32_t {
 #define OEQ_LV2_LOUDNESS_CHANGE_URI OEQ_LV2_URI "#loudnessChange"
 // The phase mode's messages (lv2/phase.h): the editor's request on the control port, an object
 // of type PHASE_URI with the optional atom:Bool PHASE_LINEAR_URI; the plug-in's notice on the
-// notify port, an object of type PHASE_NOTICE_URI with PHASE_LINEAR_URI and the atom:Double
-// PHASE_LATENCY_URI. The state saves the mode as the property PHASE_STATE_URI, an atom:String.
+// notify port, an object of type PHASE_NOTICE_URI with PHASE_LINEAR_URI, the atom:Bool
+// PHASE_PLAYING_URI and the atom:Double PHASE_LATENCY_URI. The state saves the mode as the
+// property PHASE_STATE_URI, an atom:String.
 #define OEQ_LV2_PHASE_URI OEQ_LV2_URI "#phase"
 #define OEQ_LV2_PHASE_LINEAR_URI OEQ_LV2_URI "#phaseLinear"
 #define OEQ_LV2_PHASE_NOTICE_URI OEQ_LV2_URI "#phaseNotice"
 #define OEQ_LV2_PHASE_LATENCY_URI OEQ_LV2_URI "#phaseLatency"
+#define OEQ_LV2_PHASE_PLAYING_URI OEQ_LV2_URI "#phasePlaying"
 #define OEQ_LV2_PHASE_STATE_URI OEQ_LV2_URI "#phaseMode"
 // The notify port's buffer must hold one run's feed at the chunk size the plug-in uses.
 constexpr uint32_t NOTIFY_MINIMUM_BYTES = 1 << 17;

@@ -15,6 +15,7 @@
 #include "gui/status.h"
 #include "lv2/compare.h"
 #include "lv2/feed.h"
+#include "lv2/phase.h"
 #include "lv2/ports.h"
 #include "lv2/ui_features.h"
 
@@ -64,6 +65,9 @@ public:
     // the plug-in is told so when it opens and when it goes away.
     void openCompare();
     void closeCompare();
+    // The phase mode lives in the plug-in, which the editor asks for it when it opens; PHASE
+    // shows it once the plug-in has told it (analog until then), and a click sends the request.
+    void askPhase();
 
 private:
     void setParam(int id, double value);
@@ -71,12 +75,15 @@ private:
     void readFeed(const void* buffer, uint32_t size);
     void wireCompare();
     void sendCompare(bool compare, bool measure);
+    void wirePhase();
+    void sendPhase(const PhaseRequest& request);
 
     struct Urids {
         LV2_URID eventTransfer = 0, boolean = 0;
         LV2_URID analyser = 0, analyserOn = 0, analyserInput = 0;
         FeedUrids feed;
         CompareUrids compare;
+        PhaseUrids phase;
     };
 
     const oeq::Edition& edition_;
@@ -89,6 +96,8 @@ private:
     bool feedAsked_ = false;  // what the plug-in was last told
     bool inputAsked_ = false;
     double loudnessChange_;  // the plug-in's last figure
+    PhaseNotice phase_;      // the plug-in's last notice, or the mode the editor last asked for
+    bool phaseKnown_ = false;
     double values_[oeq::MAX_PARAMS];
     int32_t gestureOpen_ = -1;
     oeqgui::StatusFigures figures_;

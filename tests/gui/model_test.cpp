@@ -282,7 +282,8 @@ TEST(PointerInput, BandListSwitchFlipsAndSavesThePreference) {
     vmw::prefsResetForTest();
     EditorFixture f(1200);
     const bool before = vmw::prefs()->bands;
-    EXPECT_TRUE(f.gui.onPress(f.stripX(470), f.stripY(16), 0));
+    const oeqgui::StripRect& r = oeqgui::BAND_LIST_SWITCH_AREA;
+    EXPECT_TRUE(f.gui.onPress(f.stripX(0.5 * (r.x0 + r.x1)), f.stripY(16), 0));
     EXPECT_EQ(vmw::prefs()->bands, !before);
     std::ifstream in(std::string(dir) + "/velmora/ui.conf");
     std::stringstream text;
@@ -290,6 +291,32 @@ TEST(PointerInput, BandListSwitchFlipsAndSavesThePreference) {
     EXPECT_EQ(text.str(), before ? "tips=1\nbands=0\n" : "tips=1\nbands=1\n");
     EXPECT_TRUE(f.calls.empty());
     vmw::prefsResetForTest();
+}
+
+// PHASE: shown and hit only where the format's glue offers the mode; a click chooses the other
+// mode, no parameter moves, and the frame's key follows the mode and its latency.
+TEST(PointerInput, PhaseSwitchChoosesTheOtherMode) {
+    EditorFixture f(1200);
+    const oeqgui::StripRect& r = oeqgui::PHASE_SWITCH_AREA;
+    const double x = f.stripX(0.5 * (r.x0 + r.x1)), y = f.stripY(16);
+    EXPECT_FALSE(f.gui.hasPhase());
+    EXPECT_FALSE(f.gui.onPress(x, y, 0));
+    oeq::Phase mode = oeq::Phase::Analog;
+    std::vector<oeq::Phase> chosen;
+    f.gui.getPhase = [&] { return mode; };
+    f.gui.setPhase = [&](oeq::Phase p) {
+        chosen.push_back(p);
+        mode = p;
+    };
+    f.gui.linearLatency = [] { return 0.21; };
+    char analog[512], linear[512];
+    f.gui.changeKey(analog, sizeof analog);
+    EXPECT_TRUE(f.gui.onPress(x, y, 0));
+    f.gui.changeKey(linear, sizeof linear);
+    EXPECT_TRUE(f.gui.onPress(x, y, 1000));
+    EXPECT_EQ(chosen, (std::vector<oeq::Phase>{oeq::Phase::Linear, oeq::Phase::Analog}));
+    EXPECT_STRNE(analog, linear);
+    EXPECT_TRUE(f.calls.empty());
 }
 
 TEST(PointerInput, ChangeKeyCoversValuesInteractionWidthAndStatus) {

@@ -15,6 +15,8 @@ TEST(StatusLine, FromTheFigures) {
          "CPU 12.3 % of one core \xC2\xB7 1x \xC2\xB7 96000 Hz \xC2\xB7 idle (silent input)"},
         {{0.5, true, false, 0.0, false}, "CPU 50.0 % of one core \xC2\xB7 2x internal rate"},
         {{0.5, false, false, 0.0, true}, "CPU 50.0 % of one core \xC2\xB7 1x \xC2\xB7 idle (silent input)"},
+        // The linear engine runs at the host rate, whatever the oversampler would do.
+        {{0.2, true, true, 48000.0, false, true}, "CPU 20.0 % of one core \xC2\xB7 linear phase \xC2\xB7 48000 Hz"},
     };
     for (const Row& r : rows) EXPECT_EQ(oeqgui::statusLine(r.f), r.line);
 }

@@ -263,7 +263,11 @@ TEST(Lv2Phase, TheEditorChangesTheModeWhileTheHostRuns) {
         rig.run(64);
         ASSERT_EQ(rig.notices().size(), 1u);
         EXPECT_EQ(rig.notices()[0].phase, Phase::Linear);
+        EXPECT_EQ(rig.notices()[0].playing, Phase::Analog);  // the engine is yet to be made
         ASSERT_TRUE(rig.runUntilLatency(LINEAR));
+        // The run that plays it tells so.
+        ASSERT_EQ(rig.notices().size(), 1u);
+        EXPECT_EQ(rig.notices()[0].playing, Phase::Linear);
         rig.ask(true, Phase::Analog);
         ASSERT_TRUE(rig.runUntilLatency(63.0f));
     }
@@ -446,7 +450,7 @@ TEST(Lv2Phase, MessagesRoundTripAndRefuseMalformedOnes) {
         lv2_atom_forge_set_buffer(&forge, buf, sizeof buf);
         LV2_Atom_Forge_Frame seq;
         ASSERT_TRUE(lv2_atom_forge_sequence_head(&forge, &seq, 0));
-        ASSERT_TRUE(oeqlv2::forgePhaseNotice(forge, u, {Phase::Linear, latency}));
+        ASSERT_TRUE(oeqlv2::forgePhaseNotice(forge, u, {Phase::Linear, Phase::Analog, latency}));
         lv2_atom_forge_pop(&forge, &seq);
         const auto* s = reinterpret_cast<const LV2_Atom_Sequence*>(buf);
         int read = 0;
@@ -455,6 +459,7 @@ TEST(Lv2Phase, MessagesRoundTripAndRefuseMalformedOnes) {
             if (oeqlv2::readPhaseNotice(u, &ev->body, sizeof(LV2_Atom) + ev->body.size, n)) {
                 ++read;
                 EXPECT_EQ(n.phase, Phase::Linear);
+                EXPECT_EQ(n.playing, Phase::Analog);
                 EXPECT_EQ(n.latency, latency);
             }
         }
@@ -464,7 +469,7 @@ TEST(Lv2Phase, MessagesRoundTripAndRefuseMalformedOnes) {
     lv2_atom_forge_set_buffer(&forge, buf, 40);
     LV2_Atom_Forge_Frame seq;
     ASSERT_TRUE(lv2_atom_forge_sequence_head(&forge, &seq, 0));
-    EXPECT_FALSE(oeqlv2::forgePhaseNotice(forge, u, {Phase::Linear, 0.21}));
+    EXPECT_FALSE(oeqlv2::forgePhaseNotice(forge, u, {Phase::Linear, Phase::Analog, 0.21}));
     lv2_atom_forge_pop(&forge, &seq);
     EXPECT_EQ(reinterpret_cast<const LV2_Atom*>(buf)->size, sizeof(LV2_Atom_Sequence_Body));
 }

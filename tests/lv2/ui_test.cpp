@@ -22,8 +22,10 @@
 #include <thread>
 #include <vector>
 
+#include "gui/layout.h"
 #include "gui/prefs.h"
 #include "host/x11.h"
+#include "lv2/phase.h"
 #include "lv2/ports.h"
 #include "tests/lv2/urid_map.h"
 #include "tests/support/pixels.h"
@@ -59,6 +61,7 @@ struct FakeHost {
     std::vector<Call> calls;
     std::vector<AtomWrite> atoms;            // writes to the analyser's request port
     std::vector<std::pair<int, int>> compares;  // COMPARE's requests: (compare, measure), -1 for a missing one
+    std::vector<oeqlv2::PhaseRequest> phases;   // the phase mode's requests
     std::vector<std::pair<int, int>> sizes;  // ui:resize requests
     bool badWrites = false;                  // anything but one float on a parameter port
 
@@ -66,6 +69,11 @@ struct FakeHost {
         auto* h = static_cast<FakeHost*>(c);
         if (port == oeqlv2::PortMap{*h->edition}.control() && format != 0) {
             if (h->compareRequest(size, buf)) return;
+            oeqlv2::PhaseRequest r;
+            if (h->urids && oeqlv2::readPhaseRequest(oeqlv2::mapPhaseUrids(h->map()), buf, size, r)) {
+                h->phases.push_back(r);
+                return;
+            }
             const auto* b = static_cast<const uint8_t*>(buf);
             h->atoms.push_back({port, format, std::vector<uint8_t>(b, b + size)});
             return;
@@ -86,6 +94,7 @@ struct FakeHost {
         compares.push_back({value(on), value(measure)});
         return true;
     }
+    LV2_URID_Map map() const { return {urids, Urids::map}; }
     static void touch(LV2UI_Feature_Handle c, uint32_t port, bool grabbed) {
         static_cast<FakeHost*>(c)->calls.push_back({grabbed ? 'b' : 'e', port, 0.0f});
     }
@@ -408,6 +417,8 @@ TEST_F(LV2Ui, FollowsTheHostsResizes) {
 
 // Window pixels of a strip x at 1400.
 int gx(double x) { return static_cast<int>(x * 1400 / 1200.0); }
+// The analyser's switch in the control row's top line, strip x.
+const double ANALYSER_X = 0.5 * (oeqgui::ANALYSER_SWITCH_AREA.x0 + oeqgui::ANALYSER_SWITCH_AREA.x1);
 
 // What an analyser request says: on, off, or -1 when it is not one.
 int requestState(Urids& urids, const AtomWrite& w) {
@@ -449,14 +460,20 @@ std::vector<uint8_t> feedMessage(Urids& urids, uint32_t n, uint32_t start, doubl
 // feed it sends back shows as the spectrum, at the rate the messages carry; without the
 // host's URID map the switch still works but nothing is asked and nothing shown. The same
 // port tells the plug-in that the editor opened (the loudness meters run, COMPARE off) and
-// went away (both off).
+// went away (both off), and asks it for its phase mode.
 TEST_F(LV2Ui, AnalyserSwitchAsksForTheFeedAndShowsIt) {
     for (bool withMap : {true, false}) {
         host.atoms.clear();
         host.compares.clear();
+        host.phases.clear();
         ASSERT_NE(open(true, true, true, oeqlv2::STEREO_URI, withMap), nullptr);
         using Requests = std::vector<std::pair<int, int>>;
         EXPECT_EQ(host.compares, (withMap ? Requests{{0, 1}} : Requests{}));
+        // It asks for the phase mode, and sets none.
+        ASSERT_EQ(host.phases.size(), withMap ? 1u : 0u);
+        if (withMap) {
+            EXPECT_FALSE(host.phases[0].set);
+        }
         Display* d = parent.display();
         const Window w = child();
         idle();
@@ -468,7 +485,7 @@ TEST_F(LV2Ui, AnalyserSwitchAsksForTheFeedAndShowsIt) {
         ASSERT_FALSE(before.empty());
 
         // Beside BAND LIST in the control row's top line.
-        oeqhost::pointerTo(d, w, gx(612), static_cast<int>(168 + 16 * 1400 / 1200.0));
+        oeqhost::pointerTo(d, w, gx(ANALYSER_X), static_cast<int>(168 + 16 * 1400 / 1200.0));
         oeqhost::buttonPress(d, 1);
         oeqhost::buttonRelease(d, 1);
         ASSERT_TRUE(idleUntil([&] { return config.prefsText().find("analyser=1\n") != std::string::npos; })) << withMap;
@@ -501,7 +518,7 @@ TEST_F(LV2Ui, AnalyserSwitchAsksForTheFeedAndShowsIt) {
         cairo_surface_destroy(fed);
 
         // Off again: the plug-in is told, and the file is as it was.
-        oeqhost::pointerTo(d, w, gx(612), static_cast<int>(168 + 16 * 1400 / 1200.0));
+        oeqhost::pointerTo(d, w, gx(ANALYSER_X), static_cast<int>(168 + 16 * 1400 / 1200.0));
         oeqhost::buttonPress(d, 1);
         oeqhost::buttonRelease(d, 1);
         ASSERT_TRUE(idleUntil([&] { return config.prefsText().find("analyser") == std::string::npos; }));
@@ -524,7 +541,7 @@ TEST_F(LV2Ui, AnalyserFeedFollowsTheEditorsLife) {
     ASSERT_NE(open(true, true, true, oeqlv2::STEREO_URI, true), nullptr);
     Display* d = parent.display();
     idle();
-    oeqhost::pointerTo(d, child(), gx(612), static_cast<int>(168 + 16 * 1400 / 1200.0));
+    oeqhost::pointerTo(d, child(), gx(ANALYSER_X), static_cast<int>(168 + 16 * 1400 / 1200.0));
     oeqhost::buttonPress(d, 1);
     oeqhost::buttonRelease(d, 1);
     ASSERT_TRUE(idleUntil([&] { return host.atoms.size() == 1; }));
@@ -537,7 +554,7 @@ TEST_F(LV2Ui, AnalyserFeedFollowsTheEditorsLife) {
     ASSERT_NE(open(true, true, true, oeqlv2::STEREO_URI, true), nullptr);
     ASSERT_EQ(host.atoms.size(), 1u);
     EXPECT_EQ(requestState(urids, host.atoms[0]), 1);
-    oeqhost::pointerTo(d, child(), gx(612), static_cast<int>(168 + 16 * 1400 / 1200.0));
+    oeqhost::pointerTo(d, child(), gx(ANALYSER_X), static_cast<int>(168 + 16 * 1400 / 1200.0));
     oeqhost::buttonPress(d, 1);
     oeqhost::buttonRelease(d, 1);
     ASSERT_TRUE(idleUntil([&] { return host.atoms.size() == 2; }));

@@ -16,6 +16,7 @@
 
 #include "core/match.h"
 #include "core/params.h"
+#include "core/phase.h"
 #include "dsp/response.h"
 #include "dsp/spectrum.h"
 #include "gui/layout.h"
@@ -49,6 +50,10 @@ std::ostream& operator<<(std::ostream& os, const HostEvent& e) {
     return os << "{" << e.type << "," << e.param << "," << e.value << "}";
 }
 const int VAL = CLAP_EVENT_PARAM_VALUE, BEGIN = CLAP_EVENT_PARAM_GESTURE_BEGIN, END = CLAP_EVENT_PARAM_GESTURE_END;
+
+// The top line's preference switches, strip x.
+const double BAND_LIST_X = 0.5 * (oeqgui::BAND_LIST_SWITCH_AREA.x0 + oeqgui::BAND_LIST_SWITCH_AREA.x1);
+const double ANALYSER_X = 0.5 * (oeqgui::ANALYSER_SWITCH_AREA.x0 + oeqgui::ANALYSER_SWITCH_AREA.x1);
 
 class Editor : public oeqtest::PluginModuleTest {
 protected:
@@ -285,8 +290,8 @@ TEST_F(Editor, PointerInputReachesTheHostAsGestures) {
     }
 
     // The band list switch is a preference, not a parameter.
-    oeqhost::pointerTo(d, w, sx(470), sy(16));
-    click(w, sx(470), sy(16));
+    oeqhost::pointerTo(d, w, sx(BAND_LIST_X), sy(16));
+    click(w, sx(BAND_LIST_X), sy(16));
     ticks(5);
     EXPECT_TRUE(hostEvents().empty());
 
@@ -306,13 +311,13 @@ TEST_F(Editor, AnalyserSwitchShowsWhatThePluginPlays) {
     ticks(3);
     // A file with the band list's line in it, as a user's would have.
     const std::string fresh = config.prefsText();
-    click(w, sx(470), sy(16));
+    click(w, sx(BAND_LIST_X), sy(16));
     ASSERT_TRUE(ticksUntil([&] { return config.prefsText() != fresh; }));
     const std::string before = config.prefsText();
     ASSERT_FALSE(before.empty());
     EXPECT_EQ(before.find("analyser"), std::string::npos);
 
-    click(w, sx(612), sy(16));
+    click(w, sx(ANALYSER_X), sy(16));
     ASSERT_TRUE(ticksUntil([&] { return config.prefsText().find("analyser=1\n") != std::string::npos; }));
     EXPECT_TRUE(hostEvents().empty());  // not a parameter
 
@@ -344,10 +349,50 @@ TEST_F(Editor, AnalyserSwitchShowsWhatThePluginPlays) {
     const std::string shot = std::string(OEQ_TEST_OUTPUT_DIR) + "/editor_analyser.png";
     EXPECT_TRUE(oeqhost::grabPng(d, w, shot)) << shot;
 
-    click(w, sx(612), sy(16));
+    click(w, sx(ANALYSER_X), sy(16));
     ASSERT_TRUE(ticksUntil([&] { return config.prefsText().find("analyser") == std::string::npos; }));
     EXPECT_EQ(config.prefsText(), before);
     EXPECT_TRUE(hostEvents().empty());
+    gui->destroy(plugin);
+}
+
+// PHASE: a click chooses the linear mode, which is no parameter: the host hears no edit, is
+// asked to restart the plug-in, and after the restart the latency is the mode's and the state
+// holds it; a second click goes back. The switch shows the latency in milliseconds while
+// linear.
+TEST_F(Editor, PhaseSwitchAsksTheHostForARestart) {
+    ASSERT_TRUE(inst->activate(48000, 1, 512));
+    ASSERT_TRUE(inst->startProcessing());
+    const Window w = open();
+    Display* d = parent.display();
+    ticks(3);
+    const double x = 0.5 * (oeqgui::PHASE_SWITCH_AREA.x0 + oeqgui::PHASE_SWITCH_AREA.x1);
+    cairo_surface_t* analog = oeqhost::grab(d, w);
+    ASSERT_NE(analog, nullptr);
+    click(w, sx(x), sy(16));
+    ASSERT_TRUE(ticksUntil([&] { return host->restartRequests.load() == 1; }));
+    EXPECT_TRUE(hostEvents().empty());
+    EXPECT_EQ(inst->latency(), 63u);
+    ASSERT_TRUE(inst->restartIfAsked());
+    EXPECT_EQ(inst->latency(), oeq::latencyOf(oeq::Phase::Linear, 48000));
+    std::string state;
+    ASSERT_TRUE(inst->saveState(state));
+    EXPECT_NE(state.find("\nphase linear\n"), std::string::npos) << state;
+    ticks(3);
+    cairo_surface_t* linear = oeqhost::grab(d, w);
+    ASSERT_NE(linear, nullptr);
+    // The top line changed (LINEAR and its latency, the status line's mode), nothing else.
+    EXPECT_GT(oeqtest::differingPixels(analog, linear, sy(0), sy(30)), 100);
+    EXPECT_EQ(oeqtest::differingPixels(analog, linear, sy(30)), 0);
+    const std::string shot = std::string(OEQ_TEST_OUTPUT_DIR) + "/editor_linear.png";
+    EXPECT_TRUE(oeqhost::grabPng(d, w, shot)) << shot;
+    cairo_surface_destroy(analog);
+    cairo_surface_destroy(linear);
+
+    click(w, sx(x), sy(16));
+    ASSERT_TRUE(ticksUntil([&] { return host->restartRequests.load() == 1; }));
+    ASSERT_TRUE(inst->restartIfAsked());
+    EXPECT_EQ(inst->latency(), 63u);
     gui->destroy(plugin);
 }
 

@@ -183,6 +183,12 @@ void applyPhase(oeqhost::Instance& inst, oeq::Phase phase) {
     if (!inst.loadState(text + oeq::phaseLine(phase))) throw runtimeFailure("the plug-in rejected the phase mode");
 }
 
+oeq::Phase phaseOf(const oeqhost::Instance& inst) {
+    std::string text;
+    if (!inst.saveState(text)) throw runtimeFailure("the plug-in did not save its state");
+    return oeq::parsePhaseLine(text.data(), text.size());
+}
+
 void paramValues(const oeqhost::Instance& inst, double (&v)[oeq::MAX_PARAMS]) {
     const uint32_t n = inst.paramCount();
     for (uint32_t id = 0; id < static_cast<uint32_t>(oeq::MAX_PARAMS); ++id) v[id] = id < n ? inst.paramValue(id) : 0.0;

@@ -98,6 +98,8 @@ void applySettings(oeqhost::Instance& inst, const PluginOptions& o);
 // The phase mode, which is no parameter, through the plug-in's state: its own text with the
 // mode's line added. Call before activation, where the plug-in takes a new mode.
 void applyPhase(oeqhost::Instance& inst, oeq::Phase phase);
+// The mode the plug-in holds, as its state says.
+oeq::Phase phaseOf(const oeqhost::Instance& inst);
 
 // The parameter values as the plug-in holds them, as many as it has (and the rest 0).
 void paramValues(const oeqhost::Instance& inst, double (&v)[oeq::MAX_PARAMS]);

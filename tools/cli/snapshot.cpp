@@ -91,6 +91,12 @@ int runSnapshot(const Args& args) {
                 now.resize(oeq::RESPONSE_POINTS);
                 oeq::responseCurve(oeq::settingFromValues(values, 1), now.data());
             };
+        // PHASE as the state holds it, and the linear mode's latency at the rate a host
+        // most often runs.
+        const oeq::Phase phase = phaseOf(session.instance());
+        gui.getPhase = [phase] { return phase; };
+        gui.setPhase = [](oeq::Phase) {};
+        gui.linearLatency = [] { return oeq::latencyOf(oeq::Phase::Linear, 48000.0) / 48000.0; };
         gui.panel = oeqgui::frontsPicture(edition);
         if (!analyse.empty()) {
             Progress progress("analysing", soundFrames(analyse));

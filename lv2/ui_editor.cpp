@@ -99,8 +99,9 @@ void UiEditor::portEvent(uint32_t port, uint32_t size, uint32_t format, const vo
 }
 
 void UiEditor::tick() {
+    figures_.loudnessChange = gui_.loudnessFigure();
     oeqgui::publishStatus(figures_, status_);
-    gui_.matchTick();
+    gui_.tick();
     syncAnalyser();
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ab.h"
 #include "core/editions.h"
 #include "core/params.h"
 #include "gui/gui.h"
@@ -20,6 +21,10 @@ struct EditorFixture {
     const oeq::Edition& edition;
     double values[oeq::MAX_PARAMS];
     std::vector<Call> calls;
+    // A/B: the instance's kept setting, unknown while keptKnown is false; every write of it.
+    oeq::KeptSetting kept;
+    bool keptKnown = true;
+    std::vector<oeq::KeptSetting> keptWrites;
     oeqgui::Gui gui;
 
     explicit EditorFixture(int width = 1400, const oeq::Edition& e = oeq::STEREO_EDITION) : edition(e) {
@@ -33,6 +38,15 @@ struct EditorFixture {
             calls.push_back({"set", id, values[id]});
         };
         gui.gesture = [this](int id, bool begin) { calls.push_back({begin ? "begin" : "end", id, 0.0}); };
+        kept = oeq::defaultKept(e);
+        gui.getKept = [this](oeq::KeptSetting& k) {
+            if (keptKnown) k = kept;
+            return keptKnown;
+        };
+        gui.setKept = [this](const oeq::KeptSetting& k) {
+            kept = k;
+            keptWrites.push_back(k);
+        };
     }
     // Window pixels of a point given in panel or strip units; panel y on a front.
     double px(double panelX) const { return panelX * gui.width / 2000.0; }

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "gui/layout.h"
 #include "gui/prefs.h"
 #include "host/x11.h"
 #include "lv2/ports.h"
@@ -394,6 +395,8 @@ TEST_F(LV2Ui, FollowsTheHostsResizes) {
 
 // Window pixels of a strip x at 1400.
 int gx(double x) { return static_cast<int>(x * 1400 / 1200.0); }
+// The analyser's switch in the control row's top line, strip x.
+const double ANALYSER_X = 0.5 * (oeqgui::ANALYSER_SWITCH_AREA.x0 + oeqgui::ANALYSER_SWITCH_AREA.x1);
 
 // What an analyser request says: on, off, or -1 when it is not one.
 int requestState(Urids& urids, const AtomWrite& w) {
@@ -449,7 +452,7 @@ TEST_F(LV2Ui, AnalyserSwitchAsksForTheFeedAndShowsIt) {
         ASSERT_FALSE(before.empty());
 
         // Beside BAND LIST in the control row's top line.
-        oeqhost::pointerTo(d, w, gx(612), static_cast<int>(168 + 16 * 1400 / 1200.0));
+        oeqhost::pointerTo(d, w, gx(ANALYSER_X), static_cast<int>(168 + 16 * 1400 / 1200.0));
         oeqhost::buttonPress(d, 1);
         oeqhost::buttonRelease(d, 1);
         ASSERT_TRUE(idleUntil([&] { return config.prefsText().find("analyser=1\n") != std::string::npos; })) << withMap;
@@ -482,7 +485,7 @@ TEST_F(LV2Ui, AnalyserSwitchAsksForTheFeedAndShowsIt) {
         cairo_surface_destroy(fed);
 
         // Off again: the plug-in is told, and the file is as it was.
-        oeqhost::pointerTo(d, w, gx(612), static_cast<int>(168 + 16 * 1400 / 1200.0));
+        oeqhost::pointerTo(d, w, gx(ANALYSER_X), static_cast<int>(168 + 16 * 1400 / 1200.0));
         oeqhost::buttonPress(d, 1);
         oeqhost::buttonRelease(d, 1);
         ASSERT_TRUE(idleUntil([&] { return config.prefsText().find("analyser") == std::string::npos; }));
@@ -504,7 +507,7 @@ TEST_F(LV2Ui, AnalyserFeedFollowsTheEditorsLife) {
     ASSERT_NE(open(true, true, true, oeqlv2::STEREO_URI, true), nullptr);
     Display* d = parent.display();
     idle();
-    oeqhost::pointerTo(d, child(), gx(612), static_cast<int>(168 + 16 * 1400 / 1200.0));
+    oeqhost::pointerTo(d, child(), gx(ANALYSER_X), static_cast<int>(168 + 16 * 1400 / 1200.0));
     oeqhost::buttonPress(d, 1);
     oeqhost::buttonRelease(d, 1);
     ASSERT_TRUE(idleUntil([&] { return host.atoms.size() == 1; }));
@@ -517,7 +520,7 @@ TEST_F(LV2Ui, AnalyserFeedFollowsTheEditorsLife) {
     ASSERT_NE(open(true, true, true, oeqlv2::STEREO_URI, true), nullptr);
     ASSERT_EQ(host.atoms.size(), 1u);
     EXPECT_EQ(requestState(urids, host.atoms[0]), 1);
-    oeqhost::pointerTo(d, child(), gx(612), static_cast<int>(168 + 16 * 1400 / 1200.0));
+    oeqhost::pointerTo(d, child(), gx(ANALYSER_X), static_cast<int>(168 + 16 * 1400 / 1200.0));
     oeqhost::buttonPress(d, 1);
     oeqhost::buttonRelease(d, 1);
     ASSERT_TRUE(idleUntil([&] { return host.atoms.size() == 2; }));

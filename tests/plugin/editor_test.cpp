@@ -50,6 +50,10 @@ std::ostream& operator<<(std::ostream& os, const HostEvent& e) {
 }
 const int VAL = CLAP_EVENT_PARAM_VALUE, BEGIN = CLAP_EVENT_PARAM_GESTURE_BEGIN, END = CLAP_EVENT_PARAM_GESTURE_END;
 
+// The top line's preference switches, strip x.
+const double BAND_LIST_X = 0.5 * (oeqgui::BAND_LIST_SWITCH_AREA.x0 + oeqgui::BAND_LIST_SWITCH_AREA.x1);
+const double ANALYSER_X = 0.5 * (oeqgui::ANALYSER_SWITCH_AREA.x0 + oeqgui::ANALYSER_SWITCH_AREA.x1);
+
 class Editor : public oeqtest::PluginModuleTest {
 protected:
     void SetUp() override { make({}); }
@@ -285,8 +289,8 @@ TEST_F(Editor, PointerInputReachesTheHostAsGestures) {
     }
 
     // The band list switch is a preference, not a parameter.
-    oeqhost::pointerTo(d, w, sx(470), sy(16));
-    click(w, sx(470), sy(16));
+    oeqhost::pointerTo(d, w, sx(BAND_LIST_X), sy(16));
+    click(w, sx(BAND_LIST_X), sy(16));
     ticks(5);
     EXPECT_TRUE(hostEvents().empty());
 
@@ -306,13 +310,13 @@ TEST_F(Editor, AnalyserSwitchShowsWhatThePluginPlays) {
     ticks(3);
     // A file with the band list's line in it, as a user's would have.
     const std::string fresh = config.prefsText();
-    click(w, sx(470), sy(16));
+    click(w, sx(BAND_LIST_X), sy(16));
     ASSERT_TRUE(ticksUntil([&] { return config.prefsText() != fresh; }));
     const std::string before = config.prefsText();
     ASSERT_FALSE(before.empty());
     EXPECT_EQ(before.find("analyser"), std::string::npos);
 
-    click(w, sx(612), sy(16));
+    click(w, sx(ANALYSER_X), sy(16));
     ASSERT_TRUE(ticksUntil([&] { return config.prefsText().find("analyser=1\n") != std::string::npos; }));
     EXPECT_TRUE(hostEvents().empty());  // not a parameter
 
@@ -344,7 +348,7 @@ TEST_F(Editor, AnalyserSwitchShowsWhatThePluginPlays) {
     const std::string shot = std::string(OEQ_TEST_OUTPUT_DIR) + "/editor_analyser.png";
     EXPECT_TRUE(oeqhost::grabPng(d, w, shot)) << shot;
 
-    click(w, sx(612), sy(16));
+    click(w, sx(ANALYSER_X), sy(16));
     ASSERT_TRUE(ticksUntil([&] { return config.prefsText().find("analyser") == std::string::npos; }));
     EXPECT_EQ(config.prefsText(), before);
     EXPECT_TRUE(hostEvents().empty());

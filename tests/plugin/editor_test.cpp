@@ -2,6 +2,7 @@
 // in a host window, pointer input through XTest, and what reaches the host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/editions.h"
 #include "core/match.h"
 #include "core/params.h"
 #include "dsp/response.h"
@@ -119,6 +121,25 @@ protected:
         oeqhost::pointerTo(parent.display(), w, x, y);
         oeqhost::buttonPress(parent.display(), 1);
         oeqhost::buttonRelease(parent.display(), 1);
+    }
+    // A click on a key beside MATCH (oeqgui::StripKey) of an editor with `sets` fronts.
+    void clickKey(Window w, int sets, int key) {
+        const oeqgui::StripRect& r = oeqgui::KEY_AREA[sets - 1][key];
+        click(w, sx(0.5 * (r.x0 + r.x1)),
+              static_cast<int>(std::lround(sets * 168 + 0.5 * (r.y0 + r.y1) * 1400 / 1200.0)));
+    }
+    // The one gesture per control that A/B or APPLY sends: for each id whose value differs
+    // between `from` and `to`, in id order.
+    static std::vector<HostEvent> gesturesTo(const double* from, const double* to, int count) {
+        std::vector<HostEvent> evs;
+        for (int id = 0; id < count; ++id)
+            if (from[id] != to[id]) evs.insert(evs.end(), {{BEGIN, clap_id(id), 0}, {VAL, clap_id(id), to[id]}, {END, clap_id(id), 0}});
+        return evs;
+    }
+    std::string savedState() {
+        std::string text;
+        EXPECT_TRUE(inst->saveState(text));
+        return text;
     }
 
     oeqhost::ParentWindow parent{1600, 900};
@@ -409,6 +430,67 @@ TEST_F(Editor, MidSideEditorHasAFrontPerSet) {
     gui->destroy(plugin);
 }
 
+// A/B and COPY through the real plug-in: a switch reaches the host as one gesture per control
+// that differs, in order, and nothing else; the setting heard before is the kept one, which the
+// state saves after the heard lines; COPY makes A = B without a host edit, and the state is
+// then one setting again.
+TEST_F(Editor, AbAndCopyReachTheHostAsOneGesturePerChangedControl) {
+    struct Row {
+        const char* id;
+        std::vector<std::pair<clap_id, double>> a;  // the host's setting before the editor opens
+    };
+    const Row rows[] = {
+        {"net.velmora.ostrel-eq", {{2, -3}, {7, 6}, {12, 3}, {15, -4.5}}},
+        {"net.velmora.ostrel-eq.ms", {{2, -3}, {18, 1.5}, {29, 0}, {30, 2}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        make({}, row.id);
+        const oeq::Edition& e = *oeq::editionByClapId(row.id);
+        {
+            oeqhost::InputEvents own;
+            for (auto [id, v] : row.a) own.paramValue(id, v);
+            oeqhost::OutputEvents ignored;
+            inst->ext<clap_plugin_params_t>(CLAP_EXT_PARAMS)->flush(plugin, own.list(), ignored.list());
+        }
+        double a[oeq::MAX_PARAMS], b[oeq::MAX_PARAMS];
+        for (int id = 0; id < e.paramCount; ++id) a[id] = value(id), b[id] = e.params[id].def;
+        const std::string stateA = savedState();
+
+        const Window w = open();
+        ticks(3);
+        hostEvents();
+        const int flushes = host->flushRequests.load();
+        clickKey(w, e.sets, oeqgui::KEY_B);
+        ASSERT_TRUE(ticksUntil([&] { return host->flushRequests.load() > flushes; }));
+        EXPECT_EQ(hostEvents(), gesturesTo(a, b, e.paramCount)) << "B: the defaults of the fresh instance";
+        for (int id = 0; id < e.paramCount; ++id) EXPECT_EQ(value(id), b[id]) << id;
+        // Heard B, kept A: the heard lines, then A's.
+        const std::string stateB = savedState();
+        EXPECT_EQ(stateB.find("A "), stateB.find("\nA 0 ") + 1) << stateB;
+        EXPECT_NE(stateB.find("\nA 2 -3\n"), std::string::npos) << stateB;
+        const std::string shot = std::string(OEQ_TEST_OUTPUT_DIR) + "/editor_ab_" + e.key + ".png";
+        EXPECT_TRUE(oeqhost::grabPng(parent.display(), w, shot)) << shot;
+
+        clickKey(w, e.sets, oeqgui::KEY_A);
+        ASSERT_TRUE(ticksUntil([&] { return value(2) == -3; }));
+        ticks(2);
+        EXPECT_EQ(hostEvents(), gesturesTo(b, a, e.paramCount));
+        EXPECT_EQ(savedState().substr(0, stateA.find("B ")), stateA.substr(0, stateA.find("B ")));
+
+        clickKey(w, e.sets, oeqgui::KEY_COPY);
+        ASSERT_TRUE(ticksUntil([&] {
+            const std::string text = savedState();
+            return std::count(text.begin(), text.end(), '\n') == e.paramCount;
+        })) << "A = B: one setting";
+        clickKey(w, e.sets, oeqgui::KEY_B);
+        ticks(5);
+        EXPECT_TRUE(hostEvents().empty()) << "COPY is no host edit, and B is A now";
+        for (int id = 0; id < e.paramCount; ++id) EXPECT_EQ(value(id), a[id]) << id;
+        gui->destroy(plugin);
+    }
+}
+
 // MATCH through the real plug-in while it plays: pink noise is the mix, the same noise
 // through a known setting of the panel (rendered beforehand by a second instance) the
 // reference. Each learn step is lit while its signal plays and clicked again at its end;
@@ -560,6 +642,9 @@ TEST_F(Editor, MatchLearnsTheInputAndAppliesTheFit) {
         }
         EXPECT_EQ(hostEvents(), expected);
         EXPECT_EQ(value(oeq::P_OUTPUT), before[oeq::P_OUTPUT]);
+        const std::string appliedShot = std::string(OEQ_TEST_OUTPUT_DIR) + "/editor_match_applied_" + e.key + ".png";
+        EXPECT_TRUE(oeqhost::grabPng(d, w, appliedShot)) << appliedShot;
+
 
         // The fitted shape is the known one's, each set's, within a decibel (the level the
         // match leaves alone taken off).
@@ -576,6 +661,20 @@ TEST_F(Editor, MatchLearnsTheInputAndAppliesTheFit) {
             for (size_t i = 0; i < hz.size(); ++i) worst = std::fmax(worst, std::fabs(b[i] - a[i] - mean));
             EXPECT_LT(worst, 1.0) << "set " << set;
         }
+
+        // The way back: the setting before the match went to B, and a click there brings it
+        // back as one gesture per control the fit moved.
+        double matched[oeq::MAX_PARAMS];
+        for (int id = 0; id < e.paramCount; ++id) matched[id] = value(id);
+        clickKey(w, e.sets, oeqgui::KEY_B);
+        ASSERT_TRUE(ticksUntil([&] {
+            for (int id = 0; id < e.paramCount; ++id)
+                if (value(id) != before[id]) return false;
+            return true;
+        }));
+        ticks(2);
+        EXPECT_EQ(hostEvents(), gesturesTo(matched, before, e.paramCount));
+        for (int id = 0; id < e.paramCount; ++id) EXPECT_EQ(value(id), before[id]) << id;
         gui->destroy(plugin);
     }
 }

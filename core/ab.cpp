@@ -29,6 +29,7 @@ void KeptStore::store(const KeptSetting& kept) {
     for (int id = 0; id < MAX_PARAMS; ++id) values_[id].store(kept.values[id], std::memory_order_relaxed);
     heard_.store(kept.heard == SLOT_B ? SLOT_B : SLOT_A, std::memory_order_relaxed);
     sequence_.store(s + 2, std::memory_order_release);
+    follow_.store(false, std::memory_order_release);
 }
 
 KeptSetting KeptStore::load() const {
@@ -53,7 +54,6 @@ bool KeptStore::settle(const Edition& e, const std::atomic<double>* heard) {
     KeptSetting k;
     for (int id = 0; id < e.paramCount; ++id) k.values[id] = heard[id].load();
     store(k);
-    follow_.store(false, std::memory_order_release);
     return true;
 }
 

@@ -41,6 +41,7 @@ public:
     KeptStore(const KeptStore&) = delete;
     KeptStore& operator=(const KeptStore&) = delete;
 
+    // A setting of its own: the store follows the heard one no longer.
     void store(const KeptSetting& kept);
     KeptSetting load() const;
 

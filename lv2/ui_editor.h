@@ -14,6 +14,7 @@
 #include "gui/gui.h"
 #include "gui/status.h"
 #include "lv2/feed.h"
+#include "lv2/kept_message.h"
 #include "lv2/ports.h"
 #include "lv2/ui_features.h"
 
@@ -45,8 +46,8 @@ public:
     oeqgui::Gui& gui() { return gui_; }
     const oeq::Edition& edition() const { return edition_; }
     // A host's port_event: parameter values (clamped) and the status figures, one float
-    // (format 0) each; and the analyser's feed on the notify port, as atom:eventTransfer.
-    // Anything else is ignored.
+    // (format 0) each; and the analyser's feed and the kept A/B setting on the notify port,
+    // as atom:eventTransfer. Anything else is ignored.
     void portEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer);
     // Once per host idle call, before the pump: publishes the status line, writes a finished
     // MATCH fit to the knobs and tells the plug-in when the analyser was switched.
@@ -59,16 +60,21 @@ public:
     void stopAnalyser();
     // The editor goes away: a drag still open ends the host's gesture.
     void endOpenGesture();
+    // Asks the plug-in for the kept A/B setting, which the editor does not know until the
+    // plug-in answers (without the host's URID map, never: there is then no A/B).
+    void askKept();
 
 private:
     void setParam(int id, double value);
     void sendAnalyser(bool on, bool inputHalves);
     void readFeed(const void* buffer, uint32_t size);
+    void sendKept(const oeq::KeptSetting& kept);
 
     struct Urids {
         LV2_URID eventTransfer = 0, boolean = 0;
         LV2_URID analyser = 0, analyserOn = 0, analyserInput = 0;
         FeedUrids feed;
+        KeptUrids kept;
     };
 
     const oeq::Edition& edition_;
@@ -81,6 +87,9 @@ private:
     bool feedAsked_ = false;  // what the plug-in was last told
     bool inputAsked_ = false;
     double values_[oeq::MAX_PARAMS];
+    // The plug-in's kept A/B setting as it last told it, or as the editor last told the plug-in.
+    oeq::KeptSetting kept_;
+    bool keptKnown_ = false;
     int32_t gestureOpen_ = -1;
     oeqgui::StatusFigures figures_;
     oeqgui::StatusShown status_;

@@ -25,6 +25,7 @@
 #include "gui/layout.h"
 #include "gui/prefs.h"
 #include "host/x11.h"
+#include "lv2/kept_message.h"
 #include "lv2/ports.h"
 #include "tests/lv2/urid_map.h"
 #include "tests/support/pixels.h"
@@ -54,8 +55,10 @@ struct AtomWrite {
 
 struct FakeHost {
     const oeq::Edition* edition = &oeq::STEREO_EDITION;  // of the plug-in the UI was made for
+    oeqtest::Urids* urids = nullptr;
     std::vector<Call> calls;
-    std::vector<AtomWrite> atoms;            // writes to the analyser's request port
+    std::vector<AtomWrite> atoms;            // the analyser's requests to the plug-in
+    std::vector<AtomWrite> kept;             // the A/B messages to the plug-in
     std::vector<std::pair<int, int>> sizes;  // ui:resize requests
     bool badWrites = false;                  // anything but one float on a parameter port
 
@@ -63,7 +66,11 @@ struct FakeHost {
         auto* h = static_cast<FakeHost*>(c);
         if (port == oeqlv2::PortMap{*h->edition}.control() && format != 0) {
             const auto* b = static_cast<const uint8_t*>(buf);
-            h->atoms.push_back({port, format, std::vector<uint8_t>(b, b + size)});
+            const auto* obj = static_cast<const LV2_Atom_Object*>(buf);
+            const bool ab = h->urids && size >= sizeof(LV2_Atom_Object) &&
+                            (obj->body.otype == (*h->urids)(OEQ_LV2_KEPT_URI) ||
+                             obj->body.otype == (*h->urids)(OEQ_LV2_KEPT_ASK_URI));
+            (ab ? h->kept : h->atoms).push_back({port, format, std::vector<uint8_t>(b, b + size)});
             return;
         }
         if (size != sizeof(float) || format != 0 || port >= static_cast<uint32_t>(h->edition->paramCount)) {
@@ -128,6 +135,7 @@ protected:
         }
         list.push_back(nullptr);
         if (const oeq::Edition* e = oeqlv2::editionOfUri(plugin)) host.edition = e;
+        host.urids = &urids;
         ui = desc_->instantiate(desc_, plugin, "/nowhere/", FakeHost::write, &host, &widget, list.data());
         return ui;
     }
@@ -397,6 +405,92 @@ TEST_F(LV2Ui, FollowsTheHostsResizes) {
 int gx(double x) { return static_cast<int>(x * 1400 / 1200.0); }
 // The analyser's switch in the control row's top line, strip x.
 const double ANALYSER_X = 0.5 * (oeqgui::ANALYSER_SWITCH_AREA.x0 + oeqgui::ANALYSER_SWITCH_AREA.x1);
+
+// A/B and COPY through the editor binary: the editor asks the plug-in for its kept setting and
+// keeps A/B greyed until the answer; a switch then writes every port that differs inside its
+// own touch, in order, and tells the plug-in the setting heard until then as the kept one; COPY
+// tells the plug-in A = B and writes no port.
+TEST_F(LV2Ui, AbAndCopyReachTheHostAsTouchedWrites) {
+    for (const char* uri : {oeqlv2::STEREO_URI, oeqlv2::MS_URI}) {
+        SCOPED_TRACE(uri);
+        host.kept.clear();
+        ASSERT_NE(open(true, true, true, uri, true), nullptr);
+        const oeq::Edition& e = *host.edition;
+        const oeqlv2::KeptUrids u = oeqlv2::mapKeptUrids(mapFeature);
+        ASSERT_EQ(host.kept.size(), 1u);
+        EXPECT_TRUE(oeqlv2::isKeptAsk(u, host.kept[0].bytes.data(), uint32_t(host.kept[0].bytes.size())));
+        Display* d = parent.display();
+        const Window w = child();
+        const int fronts = e.sets;
+        auto clickKey = [&](int key) {
+            const oeqgui::StripRect& r = oeqgui::KEY_AREA[fronts - 1][key];
+            oeqhost::pointerTo(d, w, gx(0.5 * (r.x0 + r.x1)),
+                               static_cast<int>(fronts * 168 + 0.5 * (r.y0 + r.y1) * 1400 / 1200.0));
+            oeqhost::buttonPress(d, 1);
+            oeqhost::buttonRelease(d, 1);
+        };
+        // The host's values: A.
+        const std::vector<std::pair<uint32_t, float>> a = {{2, -3.0f}, {7, 6.0f}, {14, 2.0f}};
+        for (auto [port_, v] : a) port(port_, v);
+        idle();
+        host.calls.clear();
+        clickKey(oeqgui::KEY_B);
+        for (int i = 0; i < 20; ++i) idle();
+        EXPECT_TRUE(host.calls.empty()) << "no kept setting known yet";
+        EXPECT_EQ(host.kept.size(), 1u);
+
+        // The plug-in answers: B holds the defaults.
+        {
+            alignas(8) uint8_t buf[512];
+            LV2_Atom_Forge forge;
+            lv2_atom_forge_init(&forge, &mapFeature);
+            lv2_atom_forge_set_buffer(&forge, buf, sizeof buf);
+            ASSERT_TRUE(oeqlv2::forgeKeptMessage(forge, u, e, oeq::defaultKept(e), false));
+            desc_->port_event(ui, oeqlv2::PortMap{e}.notify(), lv2_atom_total_size(reinterpret_cast<LV2_Atom*>(buf)),
+                              urids(LV2_ATOM__eventTransfer), buf);
+        }
+        auto touched = [&](const std::vector<std::pair<uint32_t, float>>& to) {
+            std::vector<Call> calls;
+            for (auto [p, v] : to) calls.insert(calls.end(), {{'b', p, 0}, {'w', p, v}, {'e', p, 0}});
+            return calls;
+        };
+        auto lastKept = [&](oeq::KeptSetting& k) {
+            const AtomWrite& m = host.kept.back();
+            EXPECT_EQ(m.format, urids(LV2_ATOM__eventTransfer));
+            return oeqlv2::readKeptMessage(u, m.bytes.data(), uint32_t(m.bytes.size()), e, k);
+        };
+        clickKey(oeqgui::KEY_B);
+        ASSERT_TRUE(idleUntil([&] { return host.calls.size() >= 9; }));
+        std::vector<std::pair<uint32_t, float>> defaults;
+        for (auto [p, v] : a) defaults.push_back({p, static_cast<float>(e.params[p].def)});
+        EXPECT_EQ(host.calls, touched(defaults));
+        ASSERT_EQ(host.kept.size(), 2u);
+        oeq::KeptSetting k;
+        ASSERT_TRUE(lastKept(k));
+        EXPECT_EQ(k.heard, oeq::SLOT_B);
+        for (auto [p, v] : a) EXPECT_EQ(k.values[p], v) << p;
+        const std::string shot = std::string(OEQ_TEST_OUTPUT_DIR) + "/lv2_ab_" + e.key + ".png";
+        EXPECT_TRUE(oeqhost::grabPng(d, w, shot)) << shot;
+
+        host.calls.clear();
+        clickKey(oeqgui::KEY_A);
+        ASSERT_TRUE(idleUntil([&] { return host.calls.size() >= 9; }));
+        EXPECT_EQ(host.calls, touched(a));
+        ASSERT_TRUE(lastKept(k));
+        EXPECT_EQ(k.heard, oeq::SLOT_A);
+        EXPECT_EQ(k.values[2], e.params[2].def);
+
+        host.calls.clear();
+        clickKey(oeqgui::KEY_COPY);
+        ASSERT_TRUE(idleUntil([&] { return host.kept.size() == 4; }));
+        ASSERT_TRUE(lastKept(k));
+        for (auto [p, v] : a) EXPECT_EQ(k.values[p], v) << p;
+        for (int i = 0; i < 5; ++i) idle();
+        EXPECT_TRUE(host.calls.empty()) << "COPY writes no port";
+        close();
+        EXPECT_FALSE(host.badWrites);
+    }
+}
 
 // What an analyser request says: on, off, or -1 when it is not one.
 int requestState(Urids& urids, const AtomWrite& w) {

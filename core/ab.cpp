@@ -4,13 +4,26 @@
 
 namespace oeq {
 
-KeptSetting defaultKept(const Edition& e) {
+KeptSetting keptValues(const Edition& e, const double* values, int heard) {
     KeptSetting k;
-    for (int id = 0; id < e.paramCount; ++id) k.values[id] = e.params[id].def;
+    for (int id = 0; id < e.paramCount; ++id) k.values[id] = values[id];
+    k.heard = heard == SLOT_B ? SLOT_B : SLOT_A;
+    k.same = false;
     return k;
 }
 
+void resolveKept(const Edition& e, KeptSetting& kept, const double* heard) {
+    if (!kept.same) return;
+    for (int id = 0; id < e.paramCount; ++id) kept.values[id] = heard[id];
+}
+
+void resolveKept(const Edition& e, KeptSetting& kept, const std::atomic<double>* heard) {
+    if (!kept.same) return;
+    for (int id = 0; id < e.paramCount; ++id) kept.values[id] = heard[id].load();
+}
+
 bool keptIsHeard(const Edition& e, const KeptSetting& kept, const double* heard) {
+    if (kept.same) return true;
     for (int id = 0; id < e.paramCount; ++id)
         if (kept.values[id] != heard[id]) return false;
     return true;
@@ -28,8 +41,8 @@ void KeptStore::store(const KeptSetting& kept) {
     std::atomic_thread_fence(std::memory_order_release);
     for (int id = 0; id < MAX_PARAMS; ++id) values_[id].store(kept.values[id], std::memory_order_relaxed);
     heard_.store(kept.heard == SLOT_B ? SLOT_B : SLOT_A, std::memory_order_relaxed);
+    same_.store(kept.same, std::memory_order_relaxed);
     sequence_.store(s + 2, std::memory_order_release);
-    follow_.store(false, std::memory_order_release);
 }
 
 KeptSetting KeptStore::load() const {
@@ -44,17 +57,10 @@ KeptSetting KeptStore::load() const {
         }
         for (int id = 0; id < MAX_PARAMS; ++id) k.values[id] = values_[id].load(std::memory_order_relaxed);
         k.heard = heard_.load(std::memory_order_relaxed);
+        k.same = same_.load(std::memory_order_relaxed);
         std::atomic_thread_fence(std::memory_order_acquire);
         if (sequence_.load(std::memory_order_relaxed) == before) return k;
     }
-}
-
-bool KeptStore::settle(const Edition& e, const std::atomic<double>* heard) {
-    if (!follow_.load(std::memory_order_acquire)) return false;
-    KeptSetting k;
-    for (int id = 0; id < e.paramCount; ++id) k.values[id] = heard[id].load();
-    store(k);
-    return true;
 }
 
 }  // namespace oeq

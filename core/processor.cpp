@@ -70,7 +70,7 @@ void writeSilence(float* const* out32, double* const* out64, uint32_t channels, 
     }
 }
 
-Processor::Processor(const Edition& e) : edition(e), kept(e) {
+Processor::Processor(const Edition& e) : edition(e) {
     for (int i = 0; i < MAX_PARAMS; ++i) values[i].store(i < e.paramCount ? e.params[i].def : 0.0);
 }
 

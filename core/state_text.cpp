@@ -1,6 +1,5 @@
 #include "core/state_text.h"
 
-#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -155,12 +154,11 @@ bool parseState(const Edition& e, const char* text, size_t len, std::atomic<doub
     bool changed = false;
     for (int id = 0; id < e.paramCount; ++id) changed |= store(values[id], heard[id]);
     if (kept) {
+        *kept = KeptSetting{};  // A = B, A heard
         if (r.kept.any) {
             r.kept.resolve(e, kept->values);
             kept->heard = r.keptSlot == SLOT_B ? SLOT_A : SLOT_B;
-        } else {
-            std::copy(heard, heard + e.paramCount, kept->values);
-            kept->heard = SLOT_A;
+            kept->same = false;
         }
     }
     return changed;
@@ -173,6 +171,7 @@ bool parseKept(const Edition& e, const char* text, size_t len, KeptSetting& kept
     if (!r.kept.any) return false;
     r.kept.resolve(e, kept.values);
     kept.heard = r.keptSlot == SLOT_B ? SLOT_A : SLOT_B;
+    kept.same = false;
     return true;
 }
 

@@ -19,7 +19,7 @@ constexpr size_t STATE_BUFFER = 2048;      // two settings of thirty-one lines o
 constexpr size_t STATE_MAX_BYTES = 65536;  // a longer text is refused whole
 
 // Writes one "%d=%.17g\n" line per parameter of the edition and, when `kept` is given and
-// differs from the values, the kept setting's lines; returns the length.
+// sounds different from the values (keptIsHeard), the kept setting's lines; returns the length.
 size_t formatState(const Edition& e, const std::atomic<double>* values, char* buf, size_t size,
                    const KeptSetting* kept = nullptr);
 // Sets every value of the edition from a text: good lines clamped, malformed lines and ids
@@ -30,7 +30,7 @@ size_t formatState(const Edition& e, const std::atomic<double>* values, char* bu
 //
 // With `kept`, the kept setting too, by the same rules: its slot is the letter of its first
 // good line (the heard one is the other), and a text without kept lines, as every text before
-// A/B and every hand-written one, gives A = B, A heard.
+// A/B and every hand-written one, gives A = B (`same`), A heard.
 bool parseState(const Edition& e, const char* text, size_t len, std::atomic<double>* values,
                 KeptSetting* kept = nullptr);
 

@@ -32,13 +32,15 @@ void describeSlot(const Gui& gui, int slot, char* buf, unsigned long size) {
     for (int id = 0; id < gui.edition->paramCount; ++id) heard[id] = gui.getParam(id);
     const bool same = oeq::keptIsHeard(*gui.edition, k, heard);
     const char me = oeq::slotLetter(slot), other = oeq::slotLetter(1 - slot);
+    // While the two are the same, a click on the other slot parts them: the setting heard stays
+    // in its slot, and the other is the one to change.
     if (slot == k.heard && same)
-        std::snprintf(buf, size, "%c: the setting you hear, and %c is the same; change %c, then click %c", me, other, me,
+        std::snprintf(buf, size, "%c: the setting you hear, and %c is the same: click %c, change it, compare", me, other,
                       other);
     else if (slot == k.heard)
         std::snprintf(buf, size, "%c: the setting you hear; %c holds another, a click on %c plays it", me, other, other);
     else if (same)
-        std::snprintf(buf, size, "%c: the same as %c; change %c, then click %c to hear the difference", me, other, other, me);
+        std::snprintf(buf, size, "%c: the same as %c; click it, change it, then compare with %c", me, other, other);
     else
         std::snprintf(buf, size, "%c: click to hear it; %c keeps the setting you hear now", me, other);
 }

@@ -71,10 +71,9 @@ bool Gui::matchTick() {
     // click on A/B brings it back, in any host, whether or not its undo history has the edits.
     oeq::KeptSetting k;
     if (kept(k)) {
-        oeq::KeptSetting before;
-        for (int id = 0; id < edition->paramCount; ++id) before.values[id] = getParam(id);
-        before.heard = k.heard;
-        setKept(before);
+        double before[oeq::MAX_PARAMS];
+        for (int id = 0; id < edition->paramCount; ++id) before[id] = getParam(id);
+        setKept(oeq::keptValues(*edition, before, k.heard));
         match.setWayBack(oeq::slotLetter(k.keptSlot()));
     } else {
         match.setWayBack(0);

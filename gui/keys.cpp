@@ -12,16 +12,23 @@
 
 namespace oeqgui {
 
-bool Gui::kept(oeq::KeptSetting& k) const { return getKept && setKept && getKept(k); }
+bool Gui::kept(oeq::KeptSetting& k) const {
+    if (!getKept || !setKept || !getKept(k)) return false;
+    double heard[oeq::MAX_PARAMS];
+    for (int id = 0; id < edition->paramCount; ++id) heard[id] = getParam(id);
+    oeq::resolveKept(*edition, k, heard);
+    return true;
+}
 
 bool Gui::hearSlot(int slot) {
     oeq::KeptSetting k;
     if (dragKnob >= 0 || !kept(k) || slot == k.heard || (slot != oeq::SLOT_A && slot != oeq::SLOT_B)) return false;
     // What is heard now is kept first: the host's edits below may be saved with the project at
-    // any moment, and the state then already holds both settings.
-    oeq::KeptSetting now;
-    for (int id = 0; id < edition->paramCount; ++id) now.values[id] = getParam(id);
-    now.heard = slot;
+    // any moment, and the state then already holds both settings. From A = B this parts them:
+    // the setting heard until now stays as it is while the other is changed.
+    double heard[oeq::MAX_PARAMS];
+    for (int id = 0; id < edition->paramCount; ++id) heard[id] = getParam(id);
+    const oeq::KeptSetting now = oeq::keptValues(*edition, heard, slot);
     setKept(now);
     // As APPLY writes a fit: one gesture per control that changes, which the host records,
     // automates and undoes as the user's own edits.
@@ -33,10 +40,11 @@ bool Gui::hearSlot(int slot) {
 bool Gui::copySetting() {
     oeq::KeptSetting k;
     if (!kept(k)) return false;
-    oeq::KeptSetting copy;
-    for (int id = 0; id < edition->paramCount; ++id) copy.values[id] = getParam(id);
-    copy.heard = k.heard;
-    setKept(copy);
+    // Values of its own, equal to the heard ones: the copy stays as it is while the setting
+    // heard is changed further.
+    double heard[oeq::MAX_PARAMS];
+    for (int id = 0; id < edition->paramCount; ++id) heard[id] = getParam(id);
+    setKept(oeq::keptValues(*edition, heard, k.heard));
     char text[96];
     std::snprintf(text, sizeof text, "COPY: %c copied to %c; both hold the setting you hear", oeq::slotLetter(k.heard),
                   oeq::slotLetter(k.keptSlot()));

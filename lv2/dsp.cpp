@@ -210,9 +210,11 @@ void writeFeed(Instance& self) {
     if (!lv2_atom_forge_sequence_head(&f, &seq, 0)) return;
     oeq::Processor& core = self.core;
     // The kept setting first: it is small, and an editor that waits for it shows no A/B.
-    if (self.tellKept.load() &&
-        oeqlv2::forgeKeptMessage(f, self.urid.kept, self.edition, core.kept.load(), true))
-        self.tellKept.store(false);
+    if (self.tellKept.load()) {
+        oeq::KeptSetting kept = core.kept.load();
+        oeq::resolveKept(self.edition, kept, core.values);
+        if (oeqlv2::forgeKeptMessage(f, self.urid.kept, self.edition, kept, true)) self.tellKept.store(false);
+    }
     // What the processing put in the ring since readMessages last dropped it.
     const bool inputHalves = self.edition.sets == 2 && core.feedInputHalves.load();
     if (core.feedAnalyser.load() && core.feed) {
@@ -239,9 +241,6 @@ void run(LV2_Handle h, uint32_t n) {
     // The picture is painted on the host's thread when it asks for it; the audio thread
     // only says that it is out of date.
     if (readControls(*self) && self->queueDraw) self->queueDraw->queue_draw(self->queueDraw->handle);
-    // A state without a kept setting is A = B at the ports the host restored with it, which
-    // the run has just read.
-    if (self->core.kept.settle(self->edition, self->core.values)) self->tellKept.store(true);
     readMessages(*self);
     oeq::Processor& core = self->core;
     const uint32_t ch = self->channels;
@@ -286,7 +285,6 @@ LV2_State_Status save(LV2_Handle h, LV2_State_Store_Function store, LV2_State_Ha
     auto* self = static_cast<Instance*>(h);
     if (!self->canFeed || !store) return LV2_STATE_SUCCESS;  // no URIDs: the kept setting is lost
     oeq::Processor& core = self->core;
-    if (core.kept.following()) return LV2_STATE_SUCCESS;
     const oeq::KeptSetting kept = core.kept.load();
     if (oeq::keptIsHeard(self->edition, kept, core.values)) return LV2_STATE_SUCCESS;
     char text[oeq::STATE_BUFFER];
@@ -295,7 +293,7 @@ LV2_State_Status save(LV2_Handle h, LV2_State_Store_Function store, LV2_State_Ha
 }
 
 // Not beside a run. A state without the kept setting (one of an older version, one with
-// A = B, or a preset) makes A = B once the run has the ports the host restores with it.
+// A = B, or a preset) is A = B.
 LV2_State_Status restore(LV2_Handle h, LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle, uint32_t,
                          const LV2_Feature* const*) {
     auto* self = static_cast<Instance*>(h);
@@ -303,12 +301,10 @@ LV2_State_Status restore(LV2_Handle h, LV2_State_Retrieve_Function retrieve, LV2
     size_t size = 0;
     uint32_t type = 0, flags = 0;
     const void* value = retrieve(handle, self->urid.keptState, &size, &type, &flags);
-    oeq::KeptSetting kept;
+    oeq::KeptSetting kept;  // A = B, A heard
     const char* text = static_cast<const char*>(value);
-    if (value && type == self->urid.string && oeq::parseKept(self->edition, text, strnlen(text, size), kept))
-        self->core.kept.store(kept);
-    else
-        self->core.kept.followHeard();
+    if (value && type == self->urid.string) oeq::parseKept(self->edition, text, strnlen(text, size), kept);
+    self->core.kept.store(kept);
     self->tellKept.store(true);
     return LV2_STATE_SUCCESS;
 }

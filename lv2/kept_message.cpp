@@ -46,16 +46,18 @@ KeptUrids mapKeptUrids(const LV2_URID_Map& map) {
     u.vector = id(LV2_ATOM__Vector);
     u.doubling = id(LV2_ATOM__Double);
     u.integer = id(LV2_ATOM__Int);
+    u.boolean = id(LV2_ATOM__Bool);
     u.kept = id(OEQ_LV2_KEPT_URI);
     u.ask = id(OEQ_LV2_KEPT_ASK_URI);
     u.values = id(OEQ_LV2_KEPT_VALUES_URI);
     u.heard = id(OEQ_LV2_HEARD_SLOT_URI);
+    u.same = id(OEQ_LV2_KEPT_SAME_URI);
     return u;
 }
 
 uint32_t keptMessageBytes(int params) {
     return lv2_atom_pad_size(sizeof(LV2_Atom_Object)) + KEY_BYTES + vectorBytes(params) + KEY_BYTES +
-           lv2_atom_pad_size(sizeof(LV2_Atom_Int));
+           lv2_atom_pad_size(sizeof(LV2_Atom_Int)) + KEY_BYTES + lv2_atom_pad_size(sizeof(LV2_Atom_Bool));
 }
 
 uint32_t keptEventBytes(int params) { return lv2_atom_pad_size(sizeof(int64_t)) + keptMessageBytes(params); }
@@ -73,7 +75,8 @@ bool forgeKeptMessage(LV2_Atom_Forge& f, const KeptUrids& u, const oeq::Edition&
         whole = lv2_atom_forge_vector(&f, sizeof(double), f.Double, static_cast<uint32_t>(e.paramCount), kept.values) &&
                 f.offset - at == vectorBytes(e.paramCount);
     }
-    whole = whole && lv2_atom_forge_key(&f, u.heard) && lv2_atom_forge_int(&f, kept.heard == oeq::SLOT_B ? 1 : 0);
+    whole = whole && lv2_atom_forge_key(&f, u.heard) && lv2_atom_forge_int(&f, kept.heard == oeq::SLOT_B ? 1 : 0) &&
+            lv2_atom_forge_key(&f, u.same) && lv2_atom_forge_bool(&f, kept.same);
     if (obj.ref) lv2_atom_forge_pop(&f, &obj);
     return whole || takeBack(f, start);
 }
@@ -97,7 +100,7 @@ bool readKeptMessage(const KeptUrids& u, const void* atom, uint32_t size, const 
     const auto* props = reinterpret_cast<const uint8_t*>(&obj->body + 1);
     const uint32_t length = obj->atom.size - sizeof(LV2_Atom_Object_Body);
     const double* values = nullptr;
-    int heard = -1;
+    int heard = -1, same = -1;
     for (uint32_t at = 0; at < length;) {
         // The property's header, then its value, each within what is left of the object.
         if (length - at < sizeof(LV2_Atom_Property_Body)) return false;
@@ -117,12 +120,17 @@ bool readKeptMessage(const KeptUrids& u, const void* atom, uint32_t size, const 
             std::memcpy(&slot, LV2_ATOM_BODY_CONST(&p->value), sizeof slot);
             if (slot != 0 && slot != 1) return false;
             heard = slot;
+        } else if (p->key == u.same) {
+            if (p->value.type != u.boolean || p->value.size != sizeof(int32_t)) return false;
+            int32_t flag;
+            std::memcpy(&flag, LV2_ATOM_BODY_CONST(&p->value), sizeof flag);
+            same = flag != 0;
         }
         // The last property need not be padded to the end.
         const uint32_t padded = lv2_atom_pad_size(p->value.size);
         at += sizeof(LV2_Atom_Property_Body) + (padded < left ? padded : left);
     }
-    if (!values || heard < 0) return false;
+    if (!values || heard < 0 || same < 0) return false;
     oeq::KeptSetting k;
     for (int id = 0; id < e.paramCount; ++id) {
         double v;
@@ -131,6 +139,7 @@ bool readKeptMessage(const KeptUrids& u, const void* atom, uint32_t size, const 
         k.values[id] = oeq::clampParam(e, id, v);
     }
     k.heard = heard == 1 ? oeq::SLOT_B : oeq::SLOT_A;
+    k.same = same == 1;
     kept = k;
     return true;
 }

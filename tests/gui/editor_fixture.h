@@ -21,7 +21,8 @@ struct EditorFixture {
     const oeq::Edition& edition;
     double values[oeq::MAX_PARAMS];
     std::vector<Call> calls;
-    // A/B: the instance's kept setting, unknown while keptKnown is false; every write of it.
+    // A/B: the instance's kept setting (A = B at first), unknown while keptKnown is false; every
+    // write of it.
     oeq::KeptSetting kept;
     bool keptKnown = true;
     std::vector<oeq::KeptSetting> keptWrites;
@@ -38,7 +39,6 @@ struct EditorFixture {
             calls.push_back({"set", id, values[id]});
         };
         gui.gesture = [this](int id, bool begin) { calls.push_back({begin ? "begin" : "end", id, 0.0}); };
-        kept = oeq::defaultKept(e);
         gui.getKept = [this](oeq::KeptSetting& k) {
             if (keptKnown) k = kept;
             return keptKnown;
@@ -47,6 +47,12 @@ struct EditorFixture {
             kept = k;
             keptWrites.push_back(k);
         };
+    }
+    // A kept setting of values of its own: the edition's defaults.
+    oeq::KeptSetting keptDefaults(int heard = oeq::SLOT_A) const {
+        double d[oeq::MAX_PARAMS];
+        for (int i = 0; i < edition.paramCount; ++i) d[i] = edition.params[i].def;
+        return oeq::keptValues(edition, d, heard);
     }
     // Window pixels of a point given in panel or strip units; panel y on a front.
     double px(double panelX) const { return panelX * gui.width / 2000.0; }

@@ -37,6 +37,7 @@ TEST(AbKeys, SwitchingWritesEachChangedControlOnce) {
     for (const oeq::Edition* e : {&oeq::STEREO_EDITION, &oeq::MS_EDITION}) {
         SCOPED_TRACE(e->key);
         EditorFixture f(1400, *e);
+        f.kept = f.keptDefaults();  // B: the defaults
         // A: a few controls away from the defaults B holds.
         const std::vector<std::pair<int, double>> a = {{0, 2.5}, {4, 0.10000000000000001}, {oeq::P_OUTPUT, -3}};
         for (auto [id, v] : a) f.values[id] = v;
@@ -76,17 +77,40 @@ TEST(AbKeys, SwitchingWritesEachChangedControlOnce) {
     }
 }
 
+// While A = B the kept setting is the heard one, whatever that becomes; a click on the other
+// slot parts them without a host edit: the setting heard until then stays in its slot while
+// the other is changed, and comes back with a click.
+TEST(AbKeys, TheFirstSwitchPartsTheTwo) {
+    EditorFixture f(1400);
+    ASSERT_TRUE(f.kept.same);
+    f.values[5] = 3;  // the host or the user, before any A/B
+    clickKey(f, oeqgui::KEY_B);
+    EXPECT_TRUE(f.calls.empty());
+    EXPECT_FALSE(f.kept.same);
+    EXPECT_EQ(f.kept.heard, oeq::SLOT_B);
+    EXPECT_EQ(f.kept.values[5], 3);
+    f.gui.setKnob(4, 2.0);  // B changed: MID 2 GAIN
+    clickKey(f, oeqgui::KEY_A);
+    EXPECT_EQ(f.values[5], 3);
+    EXPECT_EQ(f.calls.back(), (Call{"set", 5, 3}));
+    EXPECT_EQ(f.kept.values[5], -3);
+}
+
 // COPY makes the kept setting the heard one and touches no parameter; the status line says
 // which way it copied.
 TEST(AbKeys, CopyMakesBothTheSettingHeard) {
     EditorFixture f(1400);
-    f.kept.heard = oeq::SLOT_B;
+    f.kept = f.keptDefaults(oeq::SLOT_B);
     f.values[2] = -4;
     clickKey(f, oeqgui::KEY_COPY);
     EXPECT_TRUE(f.calls.empty());
     ASSERT_EQ(f.keptWrites.size(), 1u);
     EXPECT_EQ(f.kept.heard, oeq::SLOT_B);
     EXPECT_TRUE(oeq::keptIsHeard(f.edition, f.kept, f.values));
+    // A copy, not A = B: it stays as it is when the setting heard changes on.
+    EXPECT_FALSE(f.kept.same);
+    f.gui.setKnob(1, 8.0);
+    EXPECT_EQ(f.kept.values[2], -4);
     EXPECT_EQ(f.gui.headline(), "COPY: B copied to A; both hold the setting you hear");
     for (int i = 0; i < Gui::NOTE_TICKS + Gui::NOTE_TICKS; ++i) f.gui.tick();
     EXPECT_EQ(f.gui.headline(), "");
@@ -232,7 +256,10 @@ TEST(StripKeys, HoverDescribesEveryKeyWithinTheBox) {
         }
         // The slots' texts in each state they have: A = B, then B different.
         for (int pass = 0; pass < 2; ++pass) {
-            if (pass == 1) f.kept.values[0] = 3;
+            if (pass == 1) {
+                f.kept = f.keptDefaults();
+                f.kept.values[0] = 3;
+            }
             for (size_t i = 0; i < items.size(); ++i) {
                 SCOPED_TRACE(testing::Message() << e->key << " item " << items[i]);
                 f.gui.onMotion(f.stripX(centres[i].first), f.stripY(centres[i].second));

@@ -306,10 +306,10 @@ TEST(PointerInput, ChangeKeyCoversValuesInteractionWidthAndStatus) {
     f.gui.tipShown = true;
     f.gui.statusText = [] { return std::string(600, 'x'); };
     f.gui.changeKey(key, sizeof key);
-    EXPECT_EQ(std::strncmp(key, "0|0|0|5|5|0|5|5|0|5|5|0|0|1|1|-3.5|-1|51|1|1400|K10100|xxx", 55), 0) << key;
+    EXPECT_EQ(std::strncmp(key, "0|0|0|5|5|0|5|5|0|5|5|0|0|1|1|-3.5|-1|51|1|1400|K10000|xxx", 55), 0) << key;
     EXPECT_EQ(std::strlen(key), 511u);
     // The keys beside MATCH: B heard and differing, COMPARE on, MATCH LEVEL possible.
-    f.kept.heard = oeq::SLOT_B;
+    f.kept = f.keptDefaults(oeq::SLOT_B);
     f.gui.pressCompare(0);
     f.gui.loudnessChange = [] { return 1.0; };
     f.gui.changeKey(key, sizeof key);

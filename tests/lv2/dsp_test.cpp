@@ -52,6 +52,13 @@ struct UridMap {
     const LV2_Feature* list[2] = {&feature, nullptr};
 };
 
+// A kept setting of values of its own: the edition's defaults.
+oeq::KeptSetting keptDefaults(const oeq::Edition& e, int heard = oeq::SLOT_A) {
+    double d[oeq::MAX_PARAMS];
+    for (int id = 0; id < e.paramCount; ++id) d[id] = e.params[id].def;
+    return oeq::keptValues(e, d, heard);
+}
+
 // The host's side of the inline display: counts the plug-in's requests for a new picture.
 struct QueueDraw {
     static void request(LV2_Inline_Display_Handle h) { ++*static_cast<int*>(h); }
@@ -204,7 +211,7 @@ TEST(Lv2Dsp, RunAllocatesNothing) {
             rig.ask(true, true, inputHalves);
             rig.runWithPorts(64);
             // From now on every run takes a kept A/B setting and a question for it, and answers.
-            oeq::KeptSetting kept = oeq::defaultKept(rig.edition);
+            oeq::KeptSetting kept = keptDefaults(rig.edition);
             kept.values[0] = 2.5;
             rig.sendKept(&kept, true);
             std::mt19937 rng(3);
@@ -792,7 +799,7 @@ TEST(Lv2Dsp, KeptSettingTravelsThroughTheState) {
 
         // The editor keeps B with a setting of its own; the ports hold A.
         a.control[2] = -3.0f;
-        oeq::KeptSetting kept = oeq::defaultKept(e);
+        oeq::KeptSetting kept = keptDefaults(e);
         kept.values[3] = 0.1;
         kept.values[e.paramCount - 1] = 2;
         a.sendKept(&kept);
@@ -836,7 +843,7 @@ TEST(Lv2Dsp, KeptSettingTravelsThroughTheState) {
             b.runWithPorts(64);
             oeq::KeptSetting told;
             ASSERT_TRUE(b.toldKept(told)) << "a restore is told to the editor";
-            oeq::KeptSetting want = oeq::defaultKept(e);
+            oeq::KeptSetting want = keptDefaults(e);
             if (c.kept.empty()) want.values[2] = -3.0;  // A = B: the ports
             for (auto [id, x] : c.kept) {
                 want.values[id] = x;
@@ -846,6 +853,7 @@ TEST(Lv2Dsp, KeptSettingTravelsThroughTheState) {
             want.heard = c.heard;
             for (int id = 0; id < e.paramCount; ++id) EXPECT_EQ(told.values[id], want.values[id]) << id;
             EXPECT_EQ(told.heard, c.heard);
+            EXPECT_EQ(told.same, c.kept.empty());
             b.runWithPorts(64);
             EXPECT_FALSE(b.toldKept(told)) << "once";
             b.sendKept(nullptr, true);
@@ -854,6 +862,10 @@ TEST(Lv2Dsp, KeptSettingTravelsThroughTheState) {
             const StateStore again = save(b);
             if (c.kept.empty()) {
                 EXPECT_TRUE(again.values.empty());
+                // A = B follows the ports: changed, they are still one setting.
+                b.control[5] = 4.0f;
+                b.runWithPorts(64);
+                EXPECT_TRUE(save(b).values.empty());
             } else {
                 oeq::formatKept(e, want, lines, sizeof lines);
                 EXPECT_EQ(again.text(key), lines);
@@ -879,10 +891,10 @@ TEST(Lv2Dsp, KeptReaderRefusesMalformedMessages) {
     const oeq::Edition& e = oeq::MS_EDITION;
     struct Shape {
         uint32_t count = 31, childSize = sizeof(double);
-        LV2_URID childType = 0, slotType = 0, otype = 0;
+        LV2_URID childType = 0, slotType = 0, sameType = 0, otype = 0;
         double first = 1.0;
         int32_t slot = 1;
-        bool withValues = true, withSlot = true;
+        bool withValues = true, withSlot = true, withSame = true;
     };
     auto make = [&](const Shape& s) {
         std::vector<uint8_t> bytes(1024, 0);
@@ -897,6 +909,13 @@ TEST(Lv2Dsp, KeptReaderRefusesMalformedMessages) {
                 lv2_atom_forge_bool(&forge, s.slot != 0);
             else
                 lv2_atom_forge_int(&forge, s.slot);
+        }
+        if (s.withSame) {
+            lv2_atom_forge_key(&forge, u.same);
+            if (s.sameType == forge.Int)
+                lv2_atom_forge_int(&forge, 0);
+            else
+                lv2_atom_forge_bool(&forge, false);
         }
         if (s.withValues) {
             lv2_atom_forge_key(&forge, u.values);
@@ -935,6 +954,8 @@ TEST(Lv2Dsp, KeptReaderRefusesMalformedMessages) {
         {"the slot as a bool", with([&](Shape& s) { s.slotType = forge.Bool; }), false},
         {"no slot", with([](Shape& s) { s.withSlot = false; }), false},
         {"no values", with([](Shape& s) { s.withValues = false; }), false},
+        {"no A = B flag", with([](Shape& s) { s.withSame = false; }), false},
+        {"the A = B flag as an int", with([&](Shape& s) { s.sameType = forge.Int; }), false},
         {"an ask", with([&](Shape& s) { s.otype = u.ask; }), false},
     };
     for (const Row& r : rows) {
@@ -960,7 +981,7 @@ TEST(Lv2Dsp, KeptReaderRefusesMalformedMessages) {
         LV2_Atom_Forge_Frame seq;
         lv2_atom_forge_sequence_head(&forge, &seq, 0);
         const uint32_t before = forge.offset;
-        const bool fits = oeqlv2::forgeKeptMessage(forge, u, e, oeq::defaultKept(e), true);
+        const bool fits = oeqlv2::forgeKeptMessage(forge, u, e, keptDefaults(e), true);
         EXPECT_EQ(fits, 32 + room >= before + oeqlv2::keptEventBytes(e.paramCount)) << room;
         if (!fits) {
             EXPECT_EQ(forge.offset, before) << room;

@@ -257,10 +257,10 @@ TEST_F(Jalv, EmbedsTheEditorAndTakesItsEdits) {
     EXPECT_DOUBLE_EQ(savedValue(ttl, oeq::PD[7].symbol), 5.0) << ttl;  // MID 2 FREQ untouched
 }
 
-// A/B and COPY in the host, in the stereo and the M/S editor: a drag makes A, a click on B
-// brings the fresh instance's setting back to the host's ports, and the host's save holds
-// them with A kept in the plug-in's state; a click on A returns the drag's value; after COPY
-// the save holds one setting, as before A/B. The save with both, loaded again, still has both.
+// A/B and COPY in the host, in the stereo and the M/S editor: a drag makes A (= B), a click on
+// B parts them, a wheel notch changes B, and the host's save holds B's ports with A kept in
+// the plug-in's state; a click on A returns the drag's value to the host's port; after COPY the
+// save holds one setting, as before A/B. The save with both, loaded again, still has both.
 TEST_F(Jalv, AbAndCopyReachTheHostAndItsSave) {
     for (const char* uri : {oeqlv2::STEREO_URI, oeqlv2::MS_URI}) {
         SCOPED_TRACE(uri);
@@ -306,6 +306,10 @@ TEST_F(Jalv, AbAndCopyReachTheHostAndItsSave) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));  // not a double click with B
 
         clickKey(oeqgui::KEY_B);
+        oeqhost::pointerTo(display, editor, x, y);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        oeqhost::scroll(display, false);  // B: MID 1 FREQ one notch down, to 8.8
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
         cairo_surface_t* shot = oeqhost::grab(display, editor);
         ASSERT_NE(shot, nullptr);
         cairo_surface_write_to_png(shot, (std::string(OEQ_TEST_OUTPUT_DIR) + "/jalv_ab_" + e.key + ".png").c_str());
@@ -314,7 +318,7 @@ TEST_F(Jalv, AbAndCopyReachTheHostAndItsSave) {
         const std::string prefix = e.sets == 2 ? "ms" : "st";
         const std::string b = save(top, prefix + "heardb");
         ASSERT_FALSE(b.empty());
-        EXPECT_DOUBLE_EQ(savedValue(b, freq), 5.0) << b;
+        EXPECT_FLOAT_EQ(static_cast<float>(savedValue(b, freq)), 8.8f) << b;
         EXPECT_NE(b.find("ostrel-eq#keptSetting"), std::string::npos) << b;
         EXPECT_NE(b.find("A 4 9"), std::string::npos) << "A kept, with the drag's value\n" << b;
 
@@ -341,7 +345,7 @@ TEST_F(Jalv, AbAndCopyReachTheHostAndItsSave) {
         clickKey(oeqgui::KEY_A);
         const std::string back = save(top, prefix + "reloaded");
         EXPECT_DOUBLE_EQ(savedValue(back, freq), 9.0) << back;
-        EXPECT_NE(back.find("B 4 5"), std::string::npos) << "B kept now, at the fresh setting\n" << back;
+        EXPECT_NE(back.find("B 4 8.8"), std::string::npos) << "B kept now, with its notch\n" << back;
         jalv.reset();
     }
 }

@@ -159,7 +159,7 @@ TEST(UiEditor, ApplyTellsThePluginTheSettingBeforeTheMatchFirst) {
     oeqlv2::UiEditor editor(e, Seen::write, &seen, features);
     const oeqlv2::KeptUrids ku = oeqlv2::mapKeptUrids(map);
     const oeqlv2::PortMap ports{e};
-    // The host's values and the plug-in's kept setting (the defaults, A heard).
+    // The host's values and the plug-in's kept setting (A = B, A heard).
     const float low = 2.0f;
     editor.portEvent(0, sizeof low, 0, &low);
     {
@@ -167,7 +167,7 @@ TEST(UiEditor, ApplyTellsThePluginTheSettingBeforeTheMatchFirst) {
         LV2_Atom_Forge forge;
         lv2_atom_forge_init(&forge, &map);
         lv2_atom_forge_set_buffer(&forge, buf, sizeof buf);
-        ASSERT_TRUE(oeqlv2::forgeKeptMessage(forge, ku, e, oeq::defaultKept(e), false));
+        ASSERT_TRUE(oeqlv2::forgeKeptMessage(forge, ku, e, oeq::KeptSetting{}, false));
         editor.portEvent(ports.notify(), lv2_atom_total_size(reinterpret_cast<LV2_Atom*>(buf)),
                          Urids::map(&urids, LV2_ATOM__eventTransfer), buf);
     }
@@ -224,6 +224,7 @@ TEST(UiEditor, ApplyTellsThePluginTheSettingBeforeTheMatchFirst) {
     oeq::KeptSetting kept;
     ASSERT_TRUE(oeqlv2::readKeptMessage(ku, seen.writes[0].second.data(), uint32_t(seen.writes[0].second.size()), e, kept));
     EXPECT_EQ(kept.heard, oeq::SLOT_A);
+    EXPECT_FALSE(kept.same);
     for (int id = 0; id < e.paramCount; ++id) EXPECT_EQ(kept.values[id], before[id]) << id;
     for (size_t i = 1; i < seen.writes.size(); ++i) EXPECT_LT(seen.writes[i].first, uint32_t(e.paramCount)) << i;
     EXPECT_NE(gui.match.hint().find("the setting before the match is in B"), std::string::npos) << gui.match.hint();

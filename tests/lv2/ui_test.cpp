@@ -407,9 +407,10 @@ int gx(double x) { return static_cast<int>(x * 1400 / 1200.0); }
 const double ANALYSER_X = 0.5 * (oeqgui::ANALYSER_SWITCH_AREA.x0 + oeqgui::ANALYSER_SWITCH_AREA.x1);
 
 // A/B and COPY through the editor binary: the editor asks the plug-in for its kept setting and
-// keeps A/B greyed until the answer; a switch then writes every port that differs inside its
-// own touch, in order, and tells the plug-in the setting heard until then as the kept one; COPY
-// tells the plug-in A = B and writes no port.
+// keeps A/B greyed until the answer. From A = B the first switch writes no port and tells the
+// plug-in the setting heard until then as the kept one; after the host's edits a switch writes
+// every port that differs inside its own touch, in order; COPY tells the plug-in a copy of the
+// setting heard and writes no port.
 TEST_F(LV2Ui, AbAndCopyReachTheHostAsTouchedWrites) {
     for (const char* uri : {oeqlv2::STEREO_URI, oeqlv2::MS_URI}) {
         SCOPED_TRACE(uri);
@@ -421,17 +422,21 @@ TEST_F(LV2Ui, AbAndCopyReachTheHostAsTouchedWrites) {
         EXPECT_TRUE(oeqlv2::isKeptAsk(u, host.kept[0].bytes.data(), uint32_t(host.kept[0].bytes.size())));
         Display* d = parent.display();
         const Window w = child();
-        const int fronts = e.sets;
         auto clickKey = [&](int key) {
-            const oeqgui::StripRect& r = oeqgui::KEY_AREA[fronts - 1][key];
+            const oeqgui::StripRect& r = oeqgui::KEY_AREA[e.sets - 1][key];
             oeqhost::pointerTo(d, w, gx(0.5 * (r.x0 + r.x1)),
-                               static_cast<int>(fronts * 168 + 0.5 * (r.y0 + r.y1) * 1400 / 1200.0));
+                               static_cast<int>(e.sets * 168 + 0.5 * (r.y0 + r.y1) * 1400 / 1200.0));
             oeqhost::buttonPress(d, 1);
             oeqhost::buttonRelease(d, 1);
         };
+        auto lastKept = [&](oeq::KeptSetting& k) {
+            const AtomWrite& m = host.kept.back();
+            EXPECT_EQ(m.format, urids(LV2_ATOM__eventTransfer));
+            return oeqlv2::readKeptMessage(u, m.bytes.data(), uint32_t(m.bytes.size()), e, k);
+        };
         // The host's values: A.
         const std::vector<std::pair<uint32_t, float>> a = {{2, -3.0f}, {7, 6.0f}, {14, 2.0f}};
-        for (auto [port_, v] : a) port(port_, v);
+        for (auto [p, v] : a) port(p, v);
         idle();
         host.calls.clear();
         clickKey(oeqgui::KEY_B);
@@ -439,52 +444,47 @@ TEST_F(LV2Ui, AbAndCopyReachTheHostAsTouchedWrites) {
         EXPECT_TRUE(host.calls.empty()) << "no kept setting known yet";
         EXPECT_EQ(host.kept.size(), 1u);
 
-        // The plug-in answers: B holds the defaults.
+        // The plug-in answers: A = B.
         {
             alignas(8) uint8_t buf[512];
             LV2_Atom_Forge forge;
             lv2_atom_forge_init(&forge, &mapFeature);
             lv2_atom_forge_set_buffer(&forge, buf, sizeof buf);
-            ASSERT_TRUE(oeqlv2::forgeKeptMessage(forge, u, e, oeq::defaultKept(e), false));
+            ASSERT_TRUE(oeqlv2::forgeKeptMessage(forge, u, e, oeq::KeptSetting{}, false));
             desc_->port_event(ui, oeqlv2::PortMap{e}.notify(), lv2_atom_total_size(reinterpret_cast<LV2_Atom*>(buf)),
                               urids(LV2_ATOM__eventTransfer), buf);
         }
-        auto touched = [&](const std::vector<std::pair<uint32_t, float>>& to) {
-            std::vector<Call> calls;
-            for (auto [p, v] : to) calls.insert(calls.end(), {{'b', p, 0}, {'w', p, v}, {'e', p, 0}});
-            return calls;
-        };
-        auto lastKept = [&](oeq::KeptSetting& k) {
-            const AtomWrite& m = host.kept.back();
-            EXPECT_EQ(m.format, urids(LV2_ATOM__eventTransfer));
-            return oeqlv2::readKeptMessage(u, m.bytes.data(), uint32_t(m.bytes.size()), e, k);
-        };
         clickKey(oeqgui::KEY_B);
-        ASSERT_TRUE(idleUntil([&] { return host.calls.size() >= 9; }));
-        std::vector<std::pair<uint32_t, float>> defaults;
-        for (auto [p, v] : a) defaults.push_back({p, static_cast<float>(e.params[p].def)});
-        EXPECT_EQ(host.calls, touched(defaults));
-        ASSERT_EQ(host.kept.size(), 2u);
+        ASSERT_TRUE(idleUntil([&] { return host.kept.size() == 2; }));
         oeq::KeptSetting k;
         ASSERT_TRUE(lastKept(k));
         EXPECT_EQ(k.heard, oeq::SLOT_B);
+        EXPECT_FALSE(k.same);
         for (auto [p, v] : a) EXPECT_EQ(k.values[p], v) << p;
-        const std::string shot = std::string(OEQ_TEST_OUTPUT_DIR) + "/lv2_ab_" + e.key + ".png";
-        EXPECT_TRUE(oeqhost::grabPng(d, w, shot)) << shot;
+        for (int i = 0; i < 5; ++i) idle();
+        EXPECT_TRUE(host.calls.empty()) << "B is A until it is changed";
 
-        host.calls.clear();
+        // The host's edits of B, then back to A: one touch per port that differs, in order.
+        port(2, 1.5f);
+        port(12, 3.0f);
+        idle();
         clickKey(oeqgui::KEY_A);
-        ASSERT_TRUE(idleUntil([&] { return host.calls.size() >= 9; }));
-        EXPECT_EQ(host.calls, touched(a));
+        ASSERT_TRUE(idleUntil([&] { return host.calls.size() >= 6; }));
+        EXPECT_EQ(host.calls, (std::vector<Call>{{'b', 2, 0}, {'w', 2, -3}, {'e', 2, 0}, {'b', 12, 0}, {'w', 12, 0}, {'e', 12, 0}}));
         ASSERT_TRUE(lastKept(k));
         EXPECT_EQ(k.heard, oeq::SLOT_A);
-        EXPECT_EQ(k.values[2], e.params[2].def);
+        EXPECT_EQ(k.values[2], 1.5);
+        EXPECT_EQ(k.values[12], 3.0);
+        const std::string shot = std::string(OEQ_TEST_OUTPUT_DIR) + "/lv2_ab_" + e.key + ".png";
+        EXPECT_TRUE(oeqhost::grabPng(d, w, shot)) << shot;
 
         host.calls.clear();
         clickKey(oeqgui::KEY_COPY);
         ASSERT_TRUE(idleUntil([&] { return host.kept.size() == 4; }));
         ASSERT_TRUE(lastKept(k));
+        EXPECT_FALSE(k.same);
         for (auto [p, v] : a) EXPECT_EQ(k.values[p], v) << p;
+        EXPECT_EQ(k.values[12], e.params[12].def);
         for (int i = 0; i < 5; ++i) idle();
         EXPECT_TRUE(host.calls.empty()) << "COPY writes no port";
         close();

@@ -218,7 +218,7 @@ TEST_F(Editions, StateMovesAcrossEditions) {
     for (auto [id, v] : both(both(SETTING_A, second(SETTING_B)), {{14, 2}, {15, -3.3}, {29, 0}, {30, 2}})) set(ms, id, v);
     std::string text;
     ASSERT_TRUE(ms.saveState(text));
-    EXPECT_EQ(std::count(text.begin(), text.end(), '='), 31);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 31);
     ASSERT_TRUE(other.loadState(text));
     for (clap_id id = 0; id < 31; ++id) EXPECT_EQ(other.paramValue(id), ms.paramValue(id)) << id;
 

@@ -430,63 +430,74 @@ TEST_F(Editor, MidSideEditorHasAFrontPerSet) {
     gui->destroy(plugin);
 }
 
-// A/B and COPY through the real plug-in: a switch reaches the host as one gesture per control
-// that differs, in order, and nothing else; the setting heard before is the kept one, which the
-// state saves after the heard lines; COPY makes A = B without a host edit, and the state is
-// then one setting again.
+// A/B and COPY through the real plug-in. A fresh instance is A = B: the first click on B
+// parts them without a host edit. After the host's edits of B, a switch reaches the host as one
+// gesture per control that differs, in order, and nothing else; the setting heard before is the
+// kept one, which the state saves after the heard lines. COPY makes A = B without a host edit
+// (the state is one setting again), and the copy stays as it is while the heard one changes.
 TEST_F(Editor, AbAndCopyReachTheHostAsOneGesturePerChangedControl) {
     struct Row {
         const char* id;
-        std::vector<std::pair<clap_id, double>> a;  // the host's setting before the editor opens
+        std::vector<std::pair<clap_id, double>> a, b;  // the host's edits before and after B
     };
     const Row rows[] = {
-        {"net.velmora.ostrel-eq", {{2, -3}, {7, 6}, {12, 3}, {15, -4.5}}},
-        {"net.velmora.ostrel-eq.ms", {{2, -3}, {18, 1.5}, {29, 0}, {30, 2}}},
+        {"net.velmora.ostrel-eq", {{2, -3}, {7, 6}, {15, -4.5}}, {{2, 1.5}, {12, 3}}},
+        {"net.velmora.ostrel-eq.ms", {{2, -3}, {18, 1.5}, {30, 2}}, {{18, -1}, {29, 0}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.id);
         make({}, row.id);
         const oeq::Edition& e = *oeq::editionByClapId(row.id);
-        {
+        auto hostSets = [&](const std::vector<std::pair<clap_id, double>>& values) {
             oeqhost::InputEvents own;
-            for (auto [id, v] : row.a) own.paramValue(id, v);
+            for (auto [id, v] : values) own.paramValue(id, v);
             oeqhost::OutputEvents ignored;
             inst->ext<clap_plugin_params_t>(CLAP_EXT_PARAMS)->flush(plugin, own.list(), ignored.list());
-        }
+        };
+        auto current = [&](double* v) {
+            for (int id = 0; id < e.paramCount; ++id) v[id] = value(id);
+        };
+        auto lines = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n'); };
+        hostSets(row.a);
         double a[oeq::MAX_PARAMS], b[oeq::MAX_PARAMS];
-        for (int id = 0; id < e.paramCount; ++id) a[id] = value(id), b[id] = e.params[id].def;
-        const std::string stateA = savedState();
+        current(a);
 
         const Window w = open();
         ticks(3);
         hostEvents();
-        const int flushes = host->flushRequests.load();
         clickKey(w, e.sets, oeqgui::KEY_B);
-        ASSERT_TRUE(ticksUntil([&] { return host->flushRequests.load() > flushes; }));
-        EXPECT_EQ(hostEvents(), gesturesTo(a, b, e.paramCount)) << "B: the defaults of the fresh instance";
-        for (int id = 0; id < e.paramCount; ++id) EXPECT_EQ(value(id), b[id]) << id;
-        // Heard B, kept A: the heard lines, then A's.
+        ticks(5);
+        EXPECT_TRUE(hostEvents().empty()) << "A = B: B is A until it is changed";
+        EXPECT_EQ(lines(savedState()), e.paramCount);
+        hostSets(row.b);
+        current(b);
         const std::string stateB = savedState();
-        EXPECT_EQ(stateB.find("A "), stateB.find("\nA 0 ") + 1) << stateB;
+        EXPECT_EQ(lines(stateB), 2 * e.paramCount) << "heard B, kept A";
         EXPECT_NE(stateB.find("\nA 2 -3\n"), std::string::npos) << stateB;
+
+        const int flushes = host->flushRequests.load();
+        clickKey(w, e.sets, oeqgui::KEY_A);
+        ASSERT_TRUE(ticksUntil([&] { return host->flushRequests.load() > flushes; }));
+        ticks(2);
+        EXPECT_EQ(hostEvents(), gesturesTo(b, a, e.paramCount));
+        for (int id = 0; id < e.paramCount; ++id) EXPECT_EQ(value(id), a[id]) << id;
+        const std::string stateA = savedState();
+        EXPECT_EQ(stateA.substr(stateA.find("\nB 0 ") + 1, 4), "B 0 ") << stateA;
         const std::string shot = std::string(OEQ_TEST_OUTPUT_DIR) + "/editor_ab_" + e.key + ".png";
         EXPECT_TRUE(oeqhost::grabPng(parent.display(), w, shot)) << shot;
 
-        clickKey(w, e.sets, oeqgui::KEY_A);
-        ASSERT_TRUE(ticksUntil([&] { return value(2) == -3; }));
+        clickKey(w, e.sets, oeqgui::KEY_B);
+        ASSERT_TRUE(ticksUntil([&] { return value(2) == b[2]; }));
         ticks(2);
-        EXPECT_EQ(hostEvents(), gesturesTo(b, a, e.paramCount));
-        EXPECT_EQ(savedState().substr(0, stateA.find("B ")), stateA.substr(0, stateA.find("B ")));
+        EXPECT_EQ(hostEvents(), gesturesTo(a, b, e.paramCount));
 
         clickKey(w, e.sets, oeqgui::KEY_COPY);
-        ASSERT_TRUE(ticksUntil([&] {
-            const std::string text = savedState();
-            return std::count(text.begin(), text.end(), '\n') == e.paramCount;
-        })) << "A = B: one setting";
-        clickKey(w, e.sets, oeqgui::KEY_B);
-        ticks(5);
-        EXPECT_TRUE(hostEvents().empty()) << "COPY is no host edit, and B is A now";
-        for (int id = 0; id < e.paramCount; ++id) EXPECT_EQ(value(id), a[id]) << id;
+        ASSERT_TRUE(ticksUntil([&] { return lines(savedState()) == e.paramCount; })) << "A = B: one setting";
+        EXPECT_TRUE(hostEvents().empty()) << "COPY is no host edit";
+        hostSets({{2, 4.0}});
+        char copied[64];
+        std::snprintf(copied, sizeof copied, "\nA 2 %.17g\n", b[2]);
+        EXPECT_NE(savedState().find(copied), std::string::npos) << "the copy stays: " << savedState();
         gui->destroy(plugin);
     }
 }

@@ -67,9 +67,7 @@ TEST_F(Process, EventFiltering) {
     EXPECT_EQ(inst->paramValue(7), 9.0);
     std::string text;
     ASSERT_TRUE(inst->saveState(text));
-    // The heard setting's lines; the kept A/B setting (the defaults) follows them.
-    EXPECT_EQ(text.substr(0, text.find("B ")),
-              "0=0\n1=0\n2=0\n3=5\n4=5\n5=0\n6=5\n7=9\n8=0\n9=5\n10=5\n11=0\n12=0\n13=1\n14=1\n15=0\n");
+    EXPECT_EQ(text, "0=0\n1=0\n2=0\n3=5\n4=5\n5=0\n6=5\n7=9\n8=0\n9=5\n10=5\n11=0\n12=0\n13=1\n14=1\n15=0\n");
 }
 
 TEST_F(Process, InactiveCallsWriteSilenceButStillTakeEvents) {

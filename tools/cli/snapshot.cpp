@@ -6,11 +6,14 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "core/params.h"
+#include "core/state_text.h"
 #include "dsp/response.h"
 #include "dsp/spectrum.h"
 #include "gui/editor_size.h"
@@ -89,6 +92,20 @@ int runSnapshot(const Args& args) {
                 oeq::responseCurve(oeq::settingFromValues(values, 1), now.data());
             };
         gui.panel = oeqgui::frontsPicture(edition);
+        // A/B as the plug-in's state has it: which slot is heard, and whether the other differs.
+        oeq::KeptSetting kept;
+        std::string state;
+        if (session.instance().saveState(state)) {
+            std::atomic<double> scratch[oeq::MAX_PARAMS];
+            oeq::parseState(edition, state.data(), state.size(), scratch, &kept);
+        }
+        gui.getKept = [&kept](oeq::KeptSetting& k) {
+            k = kept;
+            return true;
+        };
+        gui.setKept = [](const oeq::KeptSetting&) {};
+        // A picture of the editor at work, not of one just opened.
+        gui.match.skipIntro();
         if (!analyse.empty()) {
             LongTerm spectra = analyseFile(session.instance(), analyse, edition);
             // Two sets: what each set makes of its half of the signal.

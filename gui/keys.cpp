@@ -117,7 +117,7 @@ bool Gui::tick() {
     if (!compareTold_) {
         compareTold_ = true;
         // Off whenever an editor opens: an earlier editor may have gone with COMPARE latched.
-        if (setCompare) setCompare(false);
+        if (setCompare && !compareOn_) setCompare(false);
     }
     if (noteTicks_ > 0 && --noteTicks_ == 0) note_.clear();
     if (levelSettle_ > 0) --levelSettle_;

@@ -138,8 +138,9 @@ TEST(CompareKey, HeldOrLatched) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.latched << " " << r.down << "-" << r.up);
-        EditorFixture f(1400);
+        // Before the editor: a latched editor that goes tells it once more.
         std::vector<bool> told;
+        EditorFixture f(1400);
         f.gui.setCompare = [&](bool on) { told.push_back(on); };
         if (r.latched) {
             clickKey(f, oeqgui::KEY_COMPARE, 0, 10);

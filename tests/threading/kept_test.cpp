@@ -14,7 +14,8 @@ namespace {
 
 TEST(KeptStore, ReadersSeeWholeSettingsWhileTheAudioThreadWrites) {
     oeq::KeptStore store;
-    std::atomic<bool> done{false};
+    std::atomic<bool> stop{false};
+    std::atomic<int> written{0};
     oeqtest::RealtimeCounts counted;
     std::thread writer([&] {
         oeqtest::trapSyscalls();
@@ -22,12 +23,13 @@ TEST(KeptStore, ReadersSeeWholeSettingsWhileTheAudioThreadWrites) {
         {
             oeqtest::Counting counting;
             oeq::KeptSetting k;
-            for (int n = 1; n <= 200000; ++n) {
+            for (int n = 1; !stop.load(std::memory_order_relaxed); ++n) {
                 // Every field says which write it came from.
                 for (double& v : k.values) v = n;
                 k.heard = n % 2;
                 k.same = n % 3 == 0;
                 store.store(k);
+                written.store(n, std::memory_order_relaxed);
             }
         }
         const oeqtest::RealtimeCounts after = oeqtest::realtimeCounts();
@@ -35,11 +37,12 @@ TEST(KeptStore, ReadersSeeWholeSettingsWhileTheAudioThreadWrites) {
         counted.frees = after.frees - before.frees;
         counted.locks = after.locks - before.locks;
         counted.syscalls = after.syscalls - before.syscalls;
-        done = true;
     });
-    long reads = 0, torn = 0;
+    long torn = 0;
     double last = 0;
-    while (!done.load()) {
+    // As many reads as it takes to meet the writer in the middle of writes many times over,
+    // however the two threads are scheduled.
+    for (long reads = 0; reads < 100000 || written.load() < 1000; ++reads) {
         const oeq::KeptSetting k = store.load();
         const double n = k.values[0];
         bool whole = k.heard == static_cast<long>(n) % 2 && k.same == (static_cast<long>(n) % 3 == 0);
@@ -47,13 +50,12 @@ TEST(KeptStore, ReadersSeeWholeSettingsWhileTheAudioThreadWrites) {
         torn += !whole;
         EXPECT_GE(n, last) << "never an older setting after a newer one";
         last = n;
-        ++reads;
     }
+    stop = true;
     writer.join();
-    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
-    EXPECT_GT(reads, 100);
+    EXPECT_EQ(torn, 0);
     EXPECT_EQ(counted, oeqtest::RealtimeCounts{});
-    EXPECT_EQ(store.load().values[oeq::MAX_PARAMS - 1], 200000.0);
+    EXPECT_EQ(store.load().values[oeq::MAX_PARAMS - 1], written.load());
 }
 
 }  // namespace

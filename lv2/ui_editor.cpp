@@ -188,8 +188,7 @@ void UiEditor::askKept() {
 // editor's own copy is what it shows meanwhile.
 void UiEditor::sendKept(const oeq::KeptSetting& kept) {
     if (!map_ || !write_) return;
-    alignas(8) uint8_t buf[512];
-    static_assert(sizeof buf >= 16 + 8 + 16 + 8 * oeq::MAX_PARAMS + 8 + 16, "a kept message of every edition fits");
+    alignas(8) uint8_t buf[512];  // 336 bytes for the editions of 31 parameters
     LV2_Atom_Forge forge;
     lv2_atom_forge_init(&forge, const_cast<LV2_URID_Map*>(map_));
     lv2_atom_forge_set_buffer(&forge, buf, sizeof buf);

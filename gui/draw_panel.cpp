@@ -137,16 +137,59 @@ void paintRowHeader(cairo_t* cr, const Gui& gui) {
     paintPrefSwitch(cr, "BAND LIST", BAND_LIST_SWITCH_AREA.x0 + 6, vmw::prefs()->bands);
     paintPrefSwitch(cr, "ANALYSER", ANALYSER_SWITCH_AREA.x0 + 6, gui.analyserOn());
 
-    // While MATCH waits for the user, its hint says what for in place of the figures.
-    const std::string hint = gui.match.hint();
-    if (!hint.empty()) {
+    // While MATCH waits for the user, or a key has something to say, that shows in place of
+    // the figures.
+    bool isNote = false;
+    const std::string line = gui.headline(&isNote);
+    if (isNote)
         rgb(cr, 255, 217, 138);
-        vmw::text(cr, hint.c_str(), 1184, 20, 12, false, vmw::RIGHT);
-    } else if (gui.statusText) {
-        const std::string status = gui.statusText();
+    else
         rgb(cr, 141, 145, 154);
-        vmw::text(cr, status.c_str(), 1184, 20, 12, false, vmw::RIGHT);
+    if (!line.empty()) vmw::text(cr, line.c_str(), STATUS_RIGHT_X, 20, 12, false, vmw::RIGHT);
+}
+
+// A small key of the control row: lit amber while what it stands for is on, a green lamp when
+// it holds something, greyed while it can do nothing, ringed under the pointer.
+struct KeyLook {
+    bool lit = false, enabled = true, lamp = false, hover = false;
+};
+
+void paintKey(cairo_t* cr, const StripRect& r, const char* text, const KeyLook& look) {
+    vmw::rrect(cr, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0, 4);
+    if (look.lit) {
+        rgb(cr, 242, 193, 78);
+        cairo_fill(cr);
+    } else {
+        rgb(cr, 36, 39, 45);
+        cairo_fill_preserve(cr);
+        cairo_set_line_width(cr, 1.2);
+        if (look.enabled)
+            rgb(cr, 92, 96, 105);
+        else
+            rgb(cr, 50, 53, 60);
+        cairo_stroke(cr);
     }
+    if (look.hover && look.enabled) {
+        vmw::rrect(cr, r.x0 - 2, r.y0 - 2, r.x1 - r.x0 + 4, r.y1 - r.y0 + 4, 5);
+        cairo_set_line_width(cr, 1.5);
+        rgb(cr, 208, 154, 16);
+        cairo_stroke(cr);
+    }
+    const double midY = 0.5 * (r.y0 + r.y1);
+    double textX = 0.5 * (r.x0 + r.x1);
+    if (look.lamp) {
+        circle(cr, r.x0 + 10, midY, 3.5);
+        rgb(cr, 92, 255, 106);
+        cairo_fill(cr);
+        textX += 6;
+    }
+    if (look.lit)
+        rgb(cr, 30, 26, 16);
+    else if (look.enabled)
+        rgb(cr, 207, 209, 214);
+    else
+        rgb(cr, 84, 88, 96);
+    label(cr, text, textX, midY + 4, 11, true, vmw::CENTRE);
 }
 
 // MATCH: its name and three steps as small keys. The learning step is lit amber, as is
@@ -159,39 +202,43 @@ void paintMatch(cairo_t* cr, const Gui& gui) {
     rgb(cr, 108, 112, 121);
     label(cr, "MATCH", MATCH_LABEL_X, MATCH_LABEL_Y, 12, false, vmw::LEFT);
     for (int k = 0; k < Match::STEPS; ++k) {
-        const StripRect& r = MATCH_STEP_AREA[k];
-        const bool lit = k == Match::APPLY ? m.fitting() : m.lit() == k;
-        const bool enabled = k != Match::APPLY || m.canApply() || lit;
-        const bool lamp = k != Match::APPLY && !lit && m.heard(k);
-        vmw::rrect(cr, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0, 4);
-        if (lit) {
-            rgb(cr, 242, 193, 78);
-            cairo_fill(cr);
-        } else {
-            rgb(cr, 36, 39, 45);
-            cairo_fill_preserve(cr);
-            cairo_set_line_width(cr, 1.2);
-            if (enabled)
-                rgb(cr, 92, 96, 105);
-            else
-                rgb(cr, 50, 53, 60);
-            cairo_stroke(cr);
+        KeyLook look;
+        look.lit = k == Match::APPLY ? m.fitting() : m.lit() == k;
+        look.enabled = k != Match::APPLY || m.canApply() || look.lit;
+        look.lamp = k != Match::APPLY && !look.lit && m.heard(k);
+        look.hover = gui.hover == ITEM_MATCH_STEP0 + k;
+        paintKey(cr, MATCH_STEP_AREA[k], STEP_TEXT[k], look);
+    }
+}
+
+// A/B, COPY, COMPARE and MATCH LEVEL. The heard slot is lit; the other has a green lamp while
+// it holds a setting of its own. Without a kept setting to reach, A/B and COPY are greyed, and
+// MATCH LEVEL while the loudness change is not known.
+void paintKeys(cairo_t* cr, const Gui& gui) {
+    static const char* const KEY_TEXT[KEY_COUNT] = {"A", "B", "COPY", "COMPARE", "MATCH LEVEL"};
+    oeq::KeptSetting k;
+    const bool known = gui.kept(k);
+    double heard[oeq::MAX_PARAMS];
+    for (int id = 0; id < gui.edition->paramCount; ++id) heard[id] = gui.getParam(id);
+    const bool differs = known && !oeq::keptIsHeard(*gui.edition, k, heard);
+    for (int key = 0; key < KEY_COUNT; ++key) {
+        KeyLook look;
+        look.hover = gui.hover == ITEM_KEY0 + key;
+        switch (key) {
+            case KEY_A:
+            case KEY_B: {
+                const int slot = key == KEY_A ? oeq::SLOT_A : oeq::SLOT_B;
+                look.enabled = known;
+                look.lit = known && k.heard == slot;
+                look.lamp = differs && k.heard != slot;
+                break;
+            }
+            case KEY_COPY: look.enabled = differs; break;
+            case KEY_COMPARE: look.lit = gui.compareOn(); break;
+            case KEY_MATCH_LEVEL: look.enabled = gui.canMatchLevel(); break;
+            default: break;
         }
-        const double midY = 0.5 * (r.y0 + r.y1);
-        double textX = 0.5 * (r.x0 + r.x1);
-        if (lamp) {
-            circle(cr, r.x0 + 10, midY, 3.5);
-            rgb(cr, 92, 255, 106);
-            cairo_fill(cr);
-            textX += 6;
-        }
-        if (lit)
-            rgb(cr, 30, 26, 16);
-        else if (enabled)
-            rgb(cr, 207, 209, 214);
-        else
-            rgb(cr, 84, 88, 96);
-        label(cr, STEP_TEXT[k], textX, midY + 4, 11, true, vmw::CENTRE);
+        paintKey(cr, KEY_AREA[gui.fronts() - 1][key], KEY_TEXT[key], look);
     }
 }
 
@@ -239,9 +286,8 @@ void paintLeverSwitch(cairo_t* cr, const LeverSwitch& sw, int r) {
     rgb(cr, 62, 65, 72);
     cairo_stroke(cr);
 
-    const double DOT_Y[3] = {61, 88, 115};
     for (int i = 0; i < 3; ++i) {
-        circle(cr, 83, DOT_Y[i], 2);
+        circle(cr, 83, LEVER_POSITION_Y[i], 2);
         if (i == r)
             rgb(cr, 255, 217, 138);
         else
@@ -303,13 +349,12 @@ void paintLeverSwitch(cairo_t* cr, const LeverSwitch& sw, int r) {
         cairo_pattern_destroy(tip);
     }
 
-    const double LABEL_Y[3] = {66, 93, 120};
     for (int i = 0; i < 3; ++i) {
         if (i == r)
             rgb(cr, 255, 217, 138);
         else
             rgb(cr, 141, 145, 154);
-        label(cr, sw.positions[i], 94, LABEL_Y[i], 12.5, i == r, vmw::LEFT);
+        label(cr, sw.positions[i], LEVER_LABEL_X + 4, LEVER_POSITION_Y[i] + 5, 12.5, i == r, vmw::LEFT);
     }
     if (sw.caption) {
         rgb(cr, 154, 158, 166);
@@ -384,6 +429,7 @@ void Gui::drawTo(cairo_t* cr) {
         if (hasListen()) paintLeverSwitch(cr, {LISTEN_SWITCH_SHIFT, "LISTEN", edition->listenLabel, nullptr}, listen());
         if (vmw::prefs()->bands) paintBandList(cr, *this, p);
         paintMatch(cr, *this);
+        paintKeys(cr, *this);
         paintOutputKnob(cr, *this, p[oeq::P_OUTPUT], levelText);
         refreshCurves(*this, p);
         paintGraph(cr, *this, p);

@@ -32,6 +32,13 @@ int stepped(int pos, int step) {
 }  // namespace
 
 Gui::~Gui() {
+    // An editor that goes while COMPARE is latched leaves the plug-in playing its output.
+    if (compareOn_ && setCompare) {
+        try {
+            setCompare(false);
+        } catch (...) {
+        }
+    }
     if (panelScaled) cairo_surface_destroy(panelScaled);
     if (panel) cairo_surface_destroy(panel);
 }
@@ -61,6 +68,17 @@ bool Gui::matchTick() {
     if (dragKnob >= 0) return false;
     oeq::MatchResult r;
     if (!match.takeResult(r)) return false;
+    // The way back: the setting the fit replaces goes to the slot not heard first, so that one
+    // click on A/B brings it back, in any host, whether or not its undo history has the edits.
+    oeq::KeptSetting k;
+    if (kept(k)) {
+        double before[oeq::MAX_PARAMS];
+        for (int id = 0; id < edition->paramCount; ++id) before[id] = getParam(id);
+        setKept(oeq::keptValues(*edition, before, k.heard));
+        match.setWayBack(oeq::slotLetter(k.keptSlot()));
+    } else {
+        match.setWayBack(0);
+    }
     for (int id = 0; id < edition->paramCount; ++id) {
         const int role = edition->role(id);
         if (role == oeq::P_OUTPUT || role == oeq::ROLE_LISTEN) continue;

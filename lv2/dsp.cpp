@@ -2,21 +2,27 @@
 // L/R) whose control ports are the edition's parameters, read once per run and clamped as
 // host events are. The editor runs in a process or thread of the host's choosing, so the
 // analyser's signal reaches it as messages on an atom port, drained from the same rings the
-// CLAP editor reads; so do COMPARE's request and the loudness figure it plays at. Hosts with a mixer strip get the response curves drawn small there.
+// CLAP editor reads; so do COMPARE's request and the loudness figure it plays at, and the
+// kept A/B setting travels both ways on the same ports; the state extension saves that setting
+// beside the ports. Hosts with a mixer strip get the response curves drawn small there.
 #include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
 #include <lv2/core/lv2.h>
+#include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
 
 #include "core/denormals.h"
 #include "core/processor.h"
+#include "core/state_text.h"
 #include "lv2/compare.h"
 #include "lv2/feed.h"
 #include "lv2/inline_display.h"
+#include "lv2/kept_message.h"
 #include "lv2/ports.h"
 
 namespace {
@@ -30,8 +36,10 @@ constexpr uint32_t FEED_BLOCK = 4096;
 
 struct Urids {
     LV2_URID analyser = 0, analyserOn = 0, analyserInput = 0;
+    LV2_URID keptState = 0, string = 0;
     oeqlv2::FeedUrids feed;
     oeqlv2::CompareUrids compare;
+    oeqlv2::KeptUrids kept;
 };
 
 struct Instance {
@@ -57,6 +65,9 @@ struct Instance {
     // COMPARE's figure as the editor was last sent it, and whether it must be sent anyway.
     double sentChange = std::nan("");
     bool tellChange = false;
+    // The kept A/B setting is to be told to the editor at the next run: it asked, or a state
+    // brought one.
+    std::atomic<bool> tellKept{false};
     // The host's request for a new picture of the curves, when it shows one.
     const LV2_Inline_Display* queueDraw = nullptr;
     oeqlv2::InlineDisplay display;
@@ -83,6 +94,9 @@ LV2_Handle instantiate(const LV2_Descriptor* d, double rate, const char*, const 
         self->urid.analyserInput = map->map(map->handle, OEQ_LV2_ANALYSER_INPUT_URI);
         self->urid.feed = oeqlv2::mapFeedUrids(*map);
         self->urid.compare = oeqlv2::mapCompareUrids(*map);
+        self->urid.kept = oeqlv2::mapKeptUrids(*map);
+        self->urid.keptState = map->map(map->handle, OEQ_LV2_KEPT_STATE_URI);
+        self->urid.string = map->map(map->handle, LV2_ATOM__String);
         lv2_atom_forge_init(&self->forge, const_cast<LV2_URID_Map*>(map));
         self->canFeed = true;
     }
@@ -156,12 +170,23 @@ void followCompareRequest(Instance& self, const LV2_Atom_Event& ev) {
 }
 
 // The editor's requests: the analyser on or off, and whether a two-set edition sends its
-// input's halves; COMPARE. Anything else on the port is ignored.
+// input's halves; COMPARE; the kept A/B setting, or a question for it. Anything else on the
+// port is ignored.
 void readMessages(Instance& self) {
     if (!self.requests || !self.canFeed) return;
     oeq::Processor& core = self.core;
     LV2_ATOM_SEQUENCE_FOREACH(self.requests, ev) {
         if (!lv2_atom_forge_is_object_type(&self.forge, ev->body.type)) continue;
+        const uint32_t bytes = static_cast<uint32_t>(sizeof(LV2_Atom)) + ev->body.size;
+        oeq::KeptSetting kept;
+        if (oeqlv2::readKeptMessage(self.urid.kept, &ev->body, bytes, self.edition, kept)) {
+            core.kept.store(kept);
+            continue;
+        }
+        if (oeqlv2::isKeptAsk(self.urid.kept, &ev->body, bytes)) {
+            self.tellKept.store(true);
+            continue;
+        }
         const auto* obj = reinterpret_cast<const LV2_Atom_Object*>(&ev->body);
         if (obj->body.otype == self.urid.compare.request) {
             followCompareRequest(self, *ev);
@@ -219,6 +244,12 @@ void writeFeed(Instance& self) {
     if (!lv2_atom_forge_sequence_head(&f, &seq, 0)) return;
     writeLoudness(self);
     oeq::Processor& core = self.core;
+    // The kept setting first: it is small, and an editor that waits for it shows no A/B.
+    if (self.tellKept.load()) {
+        oeq::KeptSetting kept = core.kept.load();
+        oeq::resolveKept(self.edition, kept, core.values);
+        if (oeqlv2::forgeKeptMessage(f, self.urid.kept, self.edition, kept, true)) self.tellKept.store(false);
+    }
     // What the processing put in the ring since readMessages last dropped it.
     const bool inputHalves = self.edition.sets == 2 && core.feedInputHalves.load();
     if (core.feedAnalyser.load() && core.feed) {
@@ -281,8 +312,43 @@ LV2_Inline_Display_Image_Surface* render(LV2_Handle h, uint32_t w, uint32_t heig
 
 const LV2_Inline_Display_Interface INLINE_DISPLAY = {render};
 
+// The ports are the heard setting, which the host saves as it saves any plug-in's ports; the
+// state adds the kept A/B setting as its lines, only while it differs, so that a state of one
+// setting is what it always was. Called beside the runs.
+LV2_State_Status save(LV2_Handle h, LV2_State_Store_Function store, LV2_State_Handle handle, uint32_t,
+                      const LV2_Feature* const*) {
+    auto* self = static_cast<Instance*>(h);
+    if (!self->canFeed || !store) return LV2_STATE_SUCCESS;  // no URIDs: the kept setting is lost
+    oeq::Processor& core = self->core;
+    const oeq::KeptSetting kept = core.kept.load();
+    if (oeq::keptIsHeard(self->edition, kept, core.values)) return LV2_STATE_SUCCESS;
+    char text[oeq::STATE_BUFFER];
+    const size_t n = oeq::formatKept(self->edition, kept, text, sizeof text);
+    return store(handle, self->urid.keptState, text, n + 1, self->urid.string, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+}
+
+// Not beside a run. A state without the kept setting (one of an older version, one with
+// A = B, or a preset) is A = B.
+LV2_State_Status restore(LV2_Handle h, LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle, uint32_t,
+                         const LV2_Feature* const*) {
+    auto* self = static_cast<Instance*>(h);
+    if (!self->canFeed || !retrieve) return LV2_STATE_SUCCESS;
+    size_t size = 0;
+    uint32_t type = 0, flags = 0;
+    const void* value = retrieve(handle, self->urid.keptState, &size, &type, &flags);
+    oeq::KeptSetting kept;  // A = B, A heard
+    const char* text = static_cast<const char*>(value);
+    if (value && type == self->urid.string) oeq::parseKept(self->edition, text, strnlen(text, size), kept);
+    self->core.kept.store(kept);
+    self->tellKept.store(true);
+    return LV2_STATE_SUCCESS;
+}
+
+const LV2_State_Interface STATE = {save, restore};
+
 const void* extension_data(const char* uri) {
     if (uri && std::strcmp(uri, LV2_INLINEDISPLAY__interface) == 0) return &INLINE_DISPLAY;
+    if (uri && std::strcmp(uri, LV2_STATE__interface) == 0) return &STATE;
     return nullptr;
 }
 

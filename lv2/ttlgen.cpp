@@ -30,6 +30,7 @@ const char PREFIXES[] =
     "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
     "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
     "@prefix rsz:   <http://lv2plug.in/ns/ext/resize-port#> .\n"
+    "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
     "@prefix ui:    <http://lv2plug.in/ns/extensions/ui#> .\n"
     "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
     "@prefix urid:  <http://lv2plug.in/ns/ext/urid#> .\n\n";
@@ -136,7 +137,8 @@ void plugin(std::FILE* f, const char* uri, const oeq::Edition& e) {
     // function as extension data, and the host's redraw request, which run() does without
     // where a host has no strip to draw in.
     std::fprintf(f, "    lv2:optionalFeature lv2:hardRTCapable, urid:map, idisp:queue_draw ;\n");
-    std::fprintf(f, "    lv2:extensionData idisp:interface ;\n    ui:ui <%s> ;\n", oeqlv2::UI_URI);
+    // The state extension saves the kept A/B setting beside the ports.
+    std::fprintf(f, "    lv2:extensionData idisp:interface, state:interface ;\n    ui:ui <%s> ;\n", oeqlv2::UI_URI);
     std::fprintf(f, "    lv2:port [\n");
     for (int id = 0; id < e.paramCount; ++id) {
         controlPort(f, e, id);

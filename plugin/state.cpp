@@ -1,4 +1,5 @@
-// clap.state: the core's state text through the host's streams.
+// clap.state: the core's state text through the host's streams: the heard setting, and the
+// kept A/B setting while it differs.
 #include <cstdint>
 #include <string>
 
@@ -12,7 +13,8 @@ bool st_save(const clap_plugin_t* plugin, const clap_ostream_t* stream) {
     if (!p || !stream || !stream->write) return false;
     try {
         char buf[oeq::STATE_BUFFER];
-        const size_t len = oeq::formatState(p->core.edition, p->core.values, buf, sizeof buf);
+        const oeq::KeptSetting kept = p->core.kept.load();
+        const size_t len = oeq::formatState(p->core.edition, p->core.values, buf, sizeof buf, &kept);
         size_t done = 0;
         while (done < len) {
             const int64_t w = stream->write(stream, buf + done, len - done);
@@ -40,7 +42,9 @@ bool st_load(const clap_plugin_t* plugin, const clap_istream_t* stream) {
             text.append(chunk, static_cast<size_t>(r) < sizeof chunk ? static_cast<size_t>(r) : sizeof chunk);
             if (text.size() > oeq::STATE_MAX_BYTES) return false;  // refused whole; the store is untouched
         }
-        const bool changed = oeq::parseState(p->core.edition, text.data(), text.size(), p->core.values);
+        oeq::KeptSetting kept;
+        const bool changed = oeq::parseState(p->core.edition, text.data(), text.size(), p->core.values, &kept);
+        p->core.kept.store(kept);
         p->core.changed.store(true);
         if (changed) rescanParams(*p);
         return true;

@@ -539,9 +539,9 @@ TEST(DescriptionLine, ShownOverTheControlRowOnlyWhenWanted) {
         DrawFixture::setPrefs(true, r.tips);
         f.paint();
         // Inside the box, right of any text; the box is 92 % opaque over the row.
-        const Rgb c = f.stripAt(1075, 62);
+        const Rgb c = f.stripAt(1075, 100);
         EXPECT_TRUE(near(c, r.shown ? Rgb{13, 14, 16} : STRIP_BG, 1)) << c;
-        const Rgb edge = f.stripAt(800, 56);
+        const Rgb edge = f.stripAt(800, 94);
         EXPECT_EQ(near(edge, {62, 65, 72}, 1), r.shown) << edge;
     }
     DrawFixture::setPrefs(true, true);

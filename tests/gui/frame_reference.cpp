@@ -1,10 +1,14 @@
-// A whole frame at the smallest width against a stored picture: everything but the
-// analyser's switch and the MATCH control must paint exactly as it did before either
-// existed, as long as the analyser is off and MATCH untouched.
+// A whole frame at the smallest width against a stored picture, pixel for pixel: the
+// control row, the band list, the graph and the panel as a steady editor shows them, with the
+// analyser off and MATCH untouched.
 //
 // A program of its own, with this one frame as the first text the process draws: cairo
 // resolves the "Sans" face once per process, at the size of the first text drawn, and the
 // hinting it settles on then shows in every later frame at other sizes.
+//
+// A change of the editor's look makes a new picture, on purpose and after looking at it: with
+// OEQ_NEW_REFERENCE=FILE.png in the environment the test writes the frame there instead of
+// comparing it.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -12,12 +16,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "editor_fixture.h"
-#include "gui/layout.h"
 #include "gui/prefs.h"
 
 namespace {
@@ -53,6 +57,9 @@ cairo_surface_t* paintReferenceSetting() {
     };
     vmw::prefs()->bands = true;
     vmw::prefs()->tips = true;
+    // A steady editor: MATCH's introduction has gone, and B holds a setting of its own.
+    f.gui.match.skipIntro();
+    f.kept = f.keptDefaults();
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, f.gui.width, f.gui.height);
     cairo_t* cr = cairo_create(s);
     f.gui.drawTo(cr);
@@ -67,35 +74,22 @@ uint32_t rgbAt(cairo_surface_t* s, int x, int y) {
     return v & 0xffffff;
 }
 
-TEST(ReferenceFrame, AnalyserOffPaintsAsBefore) {
-    cairo_surface_t* want = cairo_image_surface_create_from_png(OEQ_GUI_TEST_DIR "/reference_frame_700.png");
-    ASSERT_EQ(cairo_surface_status(want), CAIRO_STATUS_SUCCESS);
+TEST(ReferenceFrame, PaintsAsStored) {
     vmw::prefs()->analyser = false;
     cairo_surface_t* got = paintReferenceSetting();
+    if (const char* out = std::getenv("OEQ_NEW_REFERENCE")) {
+        ASSERT_EQ(cairo_surface_write_to_png(got, out), CAIRO_STATUS_SUCCESS) << out;
+        cairo_surface_destroy(got);
+        GTEST_SKIP() << "wrote " << out;
+    }
+    cairo_surface_t* want = cairo_image_surface_create_from_png(OEQ_GUI_TEST_DIR "/reference_frame_700.png");
+    ASSERT_EQ(cairo_surface_status(want), CAIRO_STATUS_SUCCESS);
     ASSERT_EQ(cairo_image_surface_get_width(want), cairo_image_surface_get_width(got));
     ASSERT_EQ(cairo_image_surface_get_height(want), cairo_image_surface_get_height(got));
-
-    // Each new control's own rectangle, a pixel wider all round for antialiasing, is new.
-    const double g = 700 / 1200.0, top = 240 * 700 / 2000.0;
-    const oeqgui::StripRect newAreas[2] = {oeqgui::ANALYSER_SWITCH_AREA, oeqgui::MATCH_AREA};
-    auto inArea = [&](const oeqgui::StripRect& r, int x, int y) {
-        return x >= int(std::floor(r.x0 * g)) - 1 && x <= int(std::ceil(r.x1 * g)) + 1 &&
-               y >= int(std::floor(top + r.y0 * g)) - 1 && y <= int(std::ceil(top + r.y1 * g)) + 1;
-    };
-    int differing = 0, inNew[2] = {0, 0};
+    int differing = 0;
     for (int y = 0; y < cairo_image_surface_get_height(got); ++y)
-        for (int x = 0; x < cairo_image_surface_get_width(got); ++x) {
-            const bool same = rgbAt(want, x, y) == rgbAt(got, x, y);
-            if (inArea(newAreas[0], x, y))
-                inNew[0] += !same;
-            else if (inArea(newAreas[1], x, y))
-                inNew[1] += !same;
-            else
-                differing += !same;
-        }
+        for (int x = 0; x < cairo_image_surface_get_width(got); ++x) differing += rgbAt(want, x, y) != rgbAt(got, x, y);
     EXPECT_EQ(differing, 0);
-    EXPECT_GT(inNew[0], 20);  // the switch is there
-    EXPECT_GT(inNew[1], 200);  // and MATCH with its three steps
     cairo_surface_destroy(want);
     cairo_surface_destroy(got);
 }

@@ -6,12 +6,15 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "core/numtext.h"
 #include "core/params.h"
+#include "core/state_text.h"
 #include "dsp/response.h"
 #include "dsp/spectrum.h"
 #include "gui/editor_size.h"
@@ -92,6 +95,20 @@ int runSnapshot(const Args& args) {
                 oeq::responseCurve(oeq::settingFromValues(values, 1), now.data());
             };
         gui.panel = oeqgui::frontsPicture(edition);
+        // A/B as the plug-in's state has it: which slot is heard, and whether the other differs.
+        oeq::KeptSetting kept;
+        std::string state;
+        if (session.instance().saveState(state)) {
+            std::atomic<double> scratch[oeq::MAX_PARAMS];
+            oeq::parseState(edition, state.data(), state.size(), scratch, &kept);
+        }
+        gui.getKept = [&kept](oeq::KeptSetting& k) {
+            k = kept;
+            return true;
+        };
+        gui.setKept = [](const oeq::KeptSetting&) {};
+        // A picture of the editor at work, not of one just opened.
+        gui.match.skipIntro();
         if (!analyse.empty()) {
             Progress progress("analysing", soundFrames(analyse));
             LongTerm spectra = analyseFile(session.instance(), analyse, edition, progress);

@@ -111,9 +111,9 @@ TEST(PanelModel, KnobTexts) {
         {3, 5, 1, "MID 1 FREQ  123 Hz"},
         {6, 5, 1, "MID 2 FREQ  391 Hz"},
         {9, 5, 1, "MID 3 FREQ  1.53 kHz"},
-        {2, 0, 1, "MID 1 Q  0.18  (bandwidth 5.00 octaves; left = broad, right = narrow)"},
-        {5, 5, 1, "MID 2 Q  0.89  (bandwidth 1.55 octaves; left = broad, right = narrow)"},
-        {8, 10, 1, "MID 3 Q  4.32  (bandwidth 0.33 octaves; left = broad, right = narrow)"},
+        {2, 0, 1, "MID 1 Q 0.18 (5.00 oct)  (left = broad, right = narrow)"},
+        {5, 5, 1, "MID 2 Q 0.89 (1.55 oct)  (left = broad, right = narrow)"},
+        {8, 10, 1, "MID 3 Q 4.32 (0.33 oct)  (left = broad, right = narrow)"},
     };
     for (const Row& r : rows) {
         EditorFixture f;

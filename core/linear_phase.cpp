@@ -32,6 +32,7 @@ void LinearPhase::prepare(double rate, int channels, int kernels, const Setting*
     workerDesigner_.prepare(plan_);
     for (int c = 0; c < channels_; ++c) conv_[c].prepare(plan_);
     blendStep_ = 1.0 / (BLEND_SECONDS * plan_.rate);
+    ownBefore_ = false;
     for (int k = 0; k < kernels_; ++k) {
         Stream& st = streams_[k];
         const Setting s = initial ? initial[k] : Setting{};
@@ -186,6 +187,17 @@ int LinearPhase::blendFor(Stream& st, int m) {
 void LinearPhase::process(float* const* ch, int n) {
     if (channels_ == 0) return;
     const bool own = offline() || workerless_;
+    if (ownBefore_ && !own) {
+        // Back in real time. The worker may still hand over what it was asked before the
+        // kernels were designed here, older than the setting those follow; asked again for the
+        // setting wanted now, it has the last word, and the engine cannot stay on the old one.
+        for (int k = 0; k < kernels_; ++k) {
+            Stream& st = streams_[k];
+            st.published = st.want;
+            st.request.write(st.want);
+        }
+    }
+    ownBefore_ = own;
     bool silenced[MAX_CHANNELS] = {false, false};
     for (int done = 0; done < n;) {
         // A new kernel starts only between fades, at the start of a run.

@@ -127,6 +127,7 @@ private:
     uint64_t fades_ = 0;
     std::atomic<bool> offline_{false};
     bool workerless_ = false;  // the worker could not be started: designs run in place
+    bool ownBefore_ = false;   // audio thread: the last block designed its own kernels
     std::atomic<bool> stop_{false};
     std::thread worker_;
 };

@@ -53,8 +53,10 @@ std::vector<double> weightsOf(const BandLevels& mix, const std::vector<double>& 
     return w;
 }
 
-// A set's continuous controls in normalised form (Setting's fields), by slot.
+// A set's continuous controls in normalised form (Setting's fields), by slot, and the role
+// of the knob behind each.
 double* slot(Setting& s, int k) { return k < 5 ? &s.gain[k] : k < 8 ? &s.q[k - 5] : &s.freq[k - 8]; }
+int slotRole(int k) { return k < 5 ? gainRole(k) : k < 8 ? midQRole(k - 5) : midFreqRole(k - 8); }
 double lowerOf(int k) { return k < 5 ? -1.0 : 0.0; }
 
 // The knob position (normalised) of the gain law that gives `db` at `range`.
@@ -228,7 +230,10 @@ bool rangeIsHeld(const MatchRequest& req) {
     const Edition& e = *req.edition;
     bool held = req.keep[P_RANGE];
     for (int k = 0; k < e.sets; ++k)
-        for (int g : {0, 2, 5, 8, 11}) held = held || (req.keep[e.idOf(g, k)] && req.values[e.idOf(g, k)] != 0.0);
+        for (int band = 0; band < 5; ++band) {
+            const int id = e.idOf(gainRole(band), k);
+            held = held || (req.keep[id] && req.values[id] != 0.0);
+        }
     return held;
 }
 
@@ -274,10 +279,9 @@ SetMatch matchSet(const MatchRequest& req, int k, double levelDb, int fitRange, 
     if (f.hz.empty() || !base.on) return out;  // nothing to fit, or a set kept out
 
     // Which continuous controls move; a kept gain keeps its dB.
-    static const int SLOT_ROLE[SLOTS] = {0, 2, 5, 8, 11, 3, 6, 9, 4, 7, 10};
     bool isFree[SLOTS];
     for (int i = 0; i < SLOTS; ++i) {
-        isFree[i] = !req.keep[e.idOf(SLOT_ROLE[i], k)];
+        isFree[i] = !req.keep[e.idOf(slotRole(i), k)];
         if (isFree[i]) f.free[f.nFree++] = i;
         else if (i < 5 && !rangeHeld) base.gain[i] = 0.0;  // held at 0 dB, as it is
     }
@@ -323,7 +327,6 @@ SetMatch matchSet(const MatchRequest& req, int k, double levelDb, int fitRange, 
 // the setting printed and the setting saved are one. Kept controls stay.
 void placeKnobs(const MatchRequest& req, int k, const Setting& s, int fitRange, int range, double* values) {
     const Edition& e = *req.edition;
-    static const int GAIN_ROLE[5] = {0, 2, 5, 8, 11};
     auto place = [&](int role, double value) {
         const int id = e.idOf(role, k);
         if (req.keep[id]) return;
@@ -335,11 +338,11 @@ void placeKnobs(const MatchRequest& req, int k, const Setting& s, int fitRange, 
     };
     for (int g = 0; g < 5; ++g) {
         const double db = gainDb(s.gain[g], fitRange);
-        place(GAIN_ROLE[g], 5.0 * gainPosition(db, range));
+        place(gainRole(g), plainOf(Law::GAIN, gainPosition(db, range)));
     }
     for (int m = 0; m < 3; ++m) {
-        place(3 + 3 * m, 10.0 * s.q[m]);
-        place(4 + 3 * m, 10.0 * s.freq[m]);
+        place(midQRole(m), plainOf(Law::MID_Q, s.q[m]));
+        place(midFreqRole(m), plainOf(Law::MID_FREQ, s.freq[m]));
     }
     if (!req.keep[e.idOf(P_LOW_FREQ, k)]) values[e.idOf(P_LOW_FREQ, k)] = s.low;
     if (!req.keep[e.idOf(P_HIGH_FREQ, k)]) values[e.idOf(P_HIGH_FREQ, k)] = s.high;

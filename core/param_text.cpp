@@ -12,27 +12,31 @@
 
 namespace oeq {
 
-bool paramText(const Edition& e, int id, double value, double rangeValue, char* buf, uint32_t size) {
+bool paramText(const Edition& e, int id, double value, double rangeValue, char* buf, uint32_t size, TextForm form) {
     const int role = e.role(id);
     if (role < 0) return false;
     if (!buf || size == 0) return true;  // nothing can be written; the id itself is fine
     const ParamDesc& d = e.params[id];
-    const int r = rangeIndex(rangeValue);
+    const Meaning m = meaningOf(role);
     if (d.valueNames) {
-        std::snprintf(buf, size, "%s", d.valueNames[switchIndex(value, d.valueCount - 1)]);
-    } else if (role == P_OUTPUT) {
+        const char* name = d.valueNames[switchIndex(value, d.valueCount - 1)];
+        // The short form leaves out which buttons give the choice: "60 Hz bell (no button)".
+        const char* buttons = form == TextForm::SHORT ? std::strstr(name, " (") : nullptr;
+        std::snprintf(buf, size, "%.*s", buttons ? static_cast<int>(buttons - name) : static_cast<int>(std::strlen(name)),
+                      name);
+    } else if (m.law == Law::OUTPUT_DB) {
         formatNumbers(buf, size, "%+.1f dB", value);
-    } else if (isGainParam(role)) {
-        formatNumbers(buf, size, "%+.1f dB", gainDb(value / 5.0, r));
-    } else if (isMidFreqParam(role)) {
-        const double f = midFreq((role - 4) / 3, value / 10.0);
+    } else if (m.law == Law::GAIN) {
+        formatNumbers(buf, size, "%+.1f dB", gainDb(normalised(m.law, value), rangeIndex(rangeValue)));
+    } else if (m.law == Law::MID_FREQ) {
+        const double f = midFreq(m.band - 1, normalised(m.law, value));
         if (f >= 1000.0)
             formatNumbers(buf, size, "%.2f kHz", f / 1000.0);
         else
             formatNumbers(buf, size, "%.0f Hz", f);
     } else {
-        const double q = midQ(value / 10.0);
-        formatNumbers(buf, size, "Q %.2f (%.2f oct)", q, octaves(q));
+        const double q = midQ(normalised(m.law, value));
+        formatNumbers(buf, size, form == TextForm::SHORT ? "Q %.2f (%.1f oct)" : "Q %.2f (%.2f oct)", q, octaves(q));
     }
     return true;
 }

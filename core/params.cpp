@@ -56,12 +56,24 @@ double clampParam(const Edition& e, int id, double value) {
     return v;
 }
 
-// Group rules on a parameter's role, in the order the texts need them: enumerated, output,
-// gains, then the mid frequencies and the mid Q knobs.
-bool isGainParam(int role) {
-    return role >= 0 && role < PARAM_COUNT && !PD[role].valueNames && role != P_OUTPUT && PD[role].min < 0;
+Meaning meaningOf(int role) {
+    switch (role) {
+        case P_LOW_FREQ: return {Law::LOW_SWITCH, 0};
+        case P_HIGH_FREQ: return {Law::HIGH_SWITCH, 4};
+        case P_EQ_ON: return {Law::ON_OFF, -1};
+        case P_RANGE: return {Law::RANGE, -1};
+        case P_OUTPUT: return {Law::OUTPUT_DB, -1};
+        case ROLE_LISTEN: return {Law::LISTEN, -1};
+        case P_LOW_GAIN: return {Law::GAIN, 0};
+        case P_HIGH_GAIN: return {Law::GAIN, 4};
+        default:
+            // The mids' knobs, three per band from id 2: gain, Q, frequency.
+            if (role >= 2 && role <= 10) {
+                const Law law[3] = {Law::GAIN, Law::MID_Q, Law::MID_FREQ};
+                return {law[(role - 2) % 3], 1 + (role - 2) / 3};
+            }
+            return {Law::NONE, -1};
+    }
 }
-bool isMidFreqParam(int role) { return role == 4 || role == 7 || role == 10; }
-bool isMidQParam(int role) { return role == 3 || role == 6 || role == 9; }
 
 }  // namespace oeq

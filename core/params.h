@@ -61,13 +61,49 @@ extern const char* const PARAM_MODULE;  // the module text every parameter repor
 // The one clamping rule of every writer. NaN ends at max: min(NaN, max) is max.
 double clampParam(const Edition& e, int id, double value);
 
-bool isGainParam(int role);
-bool isMidFreqParam(int role);
-bool isMidQParam(int role);
+// What a control does, whatever its edition: the law from its plain value (the knob
+// position or choice a host stores) to what it means, and the band it belongs to. This is the
+// one place that knows a gain knob turns -5…+5 for the whole of the range switch's travel and
+// a mid's Q and frequency knobs 0…10 for the whole of their laws; the processing, the texts,
+// the editor and the tone match all ask here.
+enum class Law { GAIN, MID_Q, MID_FREQ, LOW_SWITCH, HIGH_SWITCH, ON_OFF, RANGE, OUTPUT_DB, LISTEN, NONE };
+struct Meaning {
+    Law law;
+    int band;  // 0 low, 1…3 Mid 1…3, 4 high; -1 for the controls of no band
+};
+// The meaning of a role (a stereo id, or ROLE_LISTEN); Law::NONE outside them.
+Meaning meaningOf(int role);
+
+// The role of band b's gain knob, and of Mid m's (0…2) Q and frequency knobs.
+constexpr int gainRole(int band) { return band == 0 ? 0 : band == 4 ? 11 : 3 * band - 1; }
+constexpr int midQRole(int mid) { return 3 + 3 * mid; }
+constexpr int midFreqRole(int mid) { return 4 + 3 * mid; }
+
+// A continuous knob's plain value as the laws take it (dsp/controls.h): a gain knob's as
+// -1…+1, a Q or frequency knob's as 0…1; and back.
+constexpr double GAIN_KNOB_SPAN = 5.0;
+constexpr double SCALE_KNOB_SPAN = 10.0;
+constexpr double normalised(Law law, double plain) {
+    return law == Law::GAIN ? plain / GAIN_KNOB_SPAN : plain / SCALE_KNOB_SPAN;
+}
+constexpr double plainOf(Law law, double normal) {
+    return law == Law::GAIN ? normal * GAIN_KNOB_SPAN : normal * SCALE_KNOB_SPAN;
+}
+
+inline bool isGainParam(int role) { return role >= 0 && role < PARAM_COUNT && meaningOf(role).law == Law::GAIN; }
+inline bool isMidFreqParam(int role) { return role >= 0 && role < PARAM_COUNT && meaningOf(role).law == Law::MID_FREQ; }
+inline bool isMidQParam(int role) { return role >= 0 && role < PARAM_COUNT && meaningOf(role).law == Law::MID_Q; }
+
+// The forms a value is shown in. HOST is what a host shows and what typing reads back; the
+// editor's band list, a line of five bands per set, shows the same values in SHORT form: a
+// bandwidth to one decimal of an octave ("Q 0.89 (1.6 oct)") and a switch's choice without
+// its buttons ("60 Hz bell").
+enum class TextForm { HOST, SHORT };
 
 // The value text of a parameter. rangeValue is the store's current range switch, which
 // the gain texts follow. False only for an id outside the edition's table.
-bool paramText(const Edition& e, int id, double value, double rangeValue, char* buf, uint32_t size);
+bool paramText(const Edition& e, int id, double value, double rangeValue, char* buf, uint32_t size,
+               TextForm form = TextForm::HOST);
 // Reads a text typed for a parameter: a choice name (or its prefix of the text), a number
 // with a unit the parameter shows ("+3 dB", "1.2 kHz", "Q 1.5", "0.97 oct", in any case) as
 // the knob position that shows it (the nearest the knob reaches), or else a bare number as
@@ -79,13 +115,12 @@ bool paramParse(const Edition& e, int id, const char* text, double rangeValue, d
 // edition's plain values. Inline so that every caller computes exactly what the processing
 // does.
 inline Setting settingFromValues(const double* v, int set = 0) {
-    static const int GAIN_IDS[5] = {0, 2, 5, 8, 11};
     const double* b = v + SET_STRIDE * set;
     Setting s;
-    for (int k = 0; k < 5; ++k) s.gain[k] = b[GAIN_IDS[k]] / 5.0;
+    for (int k = 0; k < 5; ++k) s.gain[k] = normalised(Law::GAIN, b[gainRole(k)]);
     for (int k = 0; k < 3; ++k) {
-        s.q[k] = b[3 + 3 * k] / 10.0;
-        s.freq[k] = b[4 + 3 * k] / 10.0;
+        s.q[k] = normalised(Law::MID_Q, b[midQRole(k)]);
+        s.freq[k] = normalised(Law::MID_FREQ, b[midFreqRole(k)]);
     }
     s.low = switchIndex(b[P_LOW_FREQ], 3);
     s.high = switchIndex(b[P_HIGH_FREQ], 3);

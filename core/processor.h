@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/ab.h"
 #include "core/editions.h"
 #include "core/linear_phase.h"
 #include "core/listen.h"
@@ -56,6 +57,9 @@ struct Processor {
     Channel channels[2];
     std::atomic<double> values[MAX_PARAMS];
     std::atomic<bool> changed{true};
+    // A/B: `values` is the setting heard; this is the other one, which the editor writes and
+    // the state saves beside it.
+    KeptStore kept;
     std::atomic<bool> needsReset{true};
     std::atomic<bool> active{false};
     std::atomic<double> cpuShare{0.0};

@@ -224,32 +224,25 @@ void paintLearned(cairo_t* cr, const Gui& gui) {
 
 const char* const BAND_NAME[5] = {"LOW", "MID 1", "MID 2", "MID 3", "HIGH"};
 
-// What band k of a control set does and its gain, as the band list shows them.
+// What band k of a control set does and its gain, as the band list shows them: the values'
+// short texts.
 void bandLine(const Gui& gui, const double* p, int set, int k, char* desc, unsigned long descSize, char* gain,
               unsigned long gainSize) {
-    static const int GAIN_ID[5] = {0, 2, 5, 8, 11};
-    static const double LOW_HZ[4] = {40, 60, 100, 160};
-    static const char* const HIGH_TYPE[4] = {"shelf", "bell", "bell", "bell"};
-    static const char* const HIGH_NAME[4] = {"20 kHz", "12 kHz", "8 kHz", "4 kHz"};
     const oeq::Edition& e = *gui.edition;
-    const double db = oeq::gainDb(p[e.idOf(GAIN_ID[k], set)] / 5.0, gui.range());
-    if (k == 0) {
-        const long i = std::lround(p[e.idOf(oeq::P_LOW_FREQ, set)]);
-        oeq::formatNumbers(desc, descSize, "bell %.0f Hz", LOW_HZ[i <= 0 ? 0 : i >= 3 ? 3 : i]);
-    } else if (k == 4) {
-        const long i = std::lround(p[e.idOf(oeq::P_HIGH_FREQ, set)]);
-        const int j = i <= 0 ? 0 : i >= 3 ? 3 : static_cast<int>(i);
-        std::snprintf(desc, descSize, "%s %s", HIGH_TYPE[j], HIGH_NAME[j]);
+    const double range = p[oeq::P_RANGE];
+    auto text = [&](int role, char* buf, unsigned long size) {
+        const int id = e.idOf(role, set);
+        oeq::paramText(e, id, p[id], range, buf, static_cast<uint32_t>(size), oeq::TextForm::SHORT);
+    };
+    if (k == 0 || k == 4) {
+        text(k == 0 ? oeq::P_LOW_FREQ : oeq::P_HIGH_FREQ, desc, descSize);
     } else {
-        const int n = k;
-        const double f = oeq::midFreq(n - 1, p[e.idOf(3 * n + 1, set)] / 10.0);
-        const double q = oeq::midQ(p[e.idOf(3 * n, set)] / 10.0);
-        if (f >= 1000.0)
-            oeq::formatNumbers(desc, descSize, "%.2f kHz, Q %.2f (%.1f oct)", f / 1000.0, q, oeq::octaves(q));
-        else
-            oeq::formatNumbers(desc, descSize, "%.0f Hz, Q %.2f (%.1f oct)", f, q, oeq::octaves(q));
+        char f[32], q[32];
+        text(oeq::midFreqRole(k - 1), f, sizeof f);
+        text(oeq::midQRole(k - 1), q, sizeof q);
+        std::snprintf(desc, descSize, "%s, %s", f, q);
     }
-    oeq::formatNumbers(gain, gainSize, "%+.1f dB", db);
+    text(oeq::gainRole(k), gain, gainSize);
 }
 
 // Greyed with a set's EQ out: the knobs still hold their settings but nothing is heard.

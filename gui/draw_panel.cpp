@@ -124,27 +124,6 @@ void paintPrefSwitch(cairo_t* cr, const char* name, double x, bool on) {
     vmw::text(cr, on ? "ON" : "OFF", x + adv + 7, 20, 12, true, vmw::LEFT);
 }
 
-// PHASE: the mode as the pref switches show theirs, LINEAR lit as ON is, and while linear the
-// latency that mode has (and with it the pre-ring), which the user should know of before a
-// live take.
-void paintPhaseSwitch(cairo_t* cr, const Gui& gui) {
-    const double x = PHASE_SWITCH_AREA.x0 + 6;
-    const bool linear = gui.phase() == oeq::Phase::Linear;
-    rgb(cr, 108, 112, 121);
-    double adv = label(cr, "PHASE", x, 20, 12, false, vmw::LEFT);
-    if (linear)
-        rgb(cr, 255, 217, 138);
-    else
-        rgb(cr, 141, 145, 154);
-    adv += vmw::text(cr, linear ? "LINEAR" : "ANALOG", x + adv + 7, 20, 12, true, vmw::LEFT);
-    const double latency = gui.linearLatency ? gui.linearLatency() : std::nan("");
-    if (!linear || !std::isfinite(latency)) return;
-    char ms[32];
-    oeq::formatNumbers(ms, sizeof ms, "%.0f ms", latency * 1000.0);
-    rgb(cr, 141, 145, 154);
-    vmw::text(cr, ms, x + adv + 14, 20, 12, false, vmw::LEFT);
-}
-
 void paintRowHeader(cairo_t* cr, const Gui& gui) {
     cairo_rectangle(cr, 0, 0, STRIP_W, 150);
     rgb(cr, 25, 27, 31);
@@ -157,18 +136,60 @@ void paintRowHeader(cairo_t* cr, const Gui& gui) {
 
     paintPrefSwitch(cr, "BAND LIST", BAND_LIST_SWITCH_AREA.x0 + 6, vmw::prefs()->bands);
     paintPrefSwitch(cr, "ANALYSER", ANALYSER_SWITCH_AREA.x0 + 6, gui.analyserOn());
-    if (gui.hasPhase()) paintPhaseSwitch(cr, gui);
 
-    // While MATCH waits for the user, its hint says what for in place of the figures.
-    const std::string hint = gui.match.hint();
-    if (!hint.empty()) {
+    // While MATCH waits for the user, or a key has something to say, that shows in place of
+    // the figures.
+    bool isNote = false;
+    const std::string line = gui.headline(&isNote);
+    if (isNote)
         rgb(cr, 255, 217, 138);
-        vmw::text(cr, hint.c_str(), 1184, 20, 12, false, vmw::RIGHT);
-    } else if (gui.statusText) {
-        const std::string status = gui.statusText();
+    else
         rgb(cr, 141, 145, 154);
-        vmw::text(cr, status.c_str(), 1184, 20, 12, false, vmw::RIGHT);
+    if (!line.empty()) vmw::text(cr, line.c_str(), STATUS_RIGHT_X, 20, 12, false, vmw::RIGHT);
+}
+
+// A small key of the control row: lit amber while what it stands for is on, a green lamp when
+// it holds something, greyed while it can do nothing, ringed under the pointer.
+struct KeyLook {
+    bool lit = false, enabled = true, lamp = false, hover = false;
+};
+
+void paintKey(cairo_t* cr, const StripRect& r, const char* text, const KeyLook& look) {
+    vmw::rrect(cr, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0, 4);
+    if (look.lit) {
+        rgb(cr, 242, 193, 78);
+        cairo_fill(cr);
+    } else {
+        rgb(cr, 36, 39, 45);
+        cairo_fill_preserve(cr);
+        cairo_set_line_width(cr, 1.2);
+        if (look.enabled)
+            rgb(cr, 92, 96, 105);
+        else
+            rgb(cr, 50, 53, 60);
+        cairo_stroke(cr);
     }
+    if (look.hover && look.enabled) {
+        vmw::rrect(cr, r.x0 - 2, r.y0 - 2, r.x1 - r.x0 + 4, r.y1 - r.y0 + 4, 5);
+        cairo_set_line_width(cr, 1.5);
+        rgb(cr, 208, 154, 16);
+        cairo_stroke(cr);
+    }
+    const double midY = 0.5 * (r.y0 + r.y1);
+    double textX = 0.5 * (r.x0 + r.x1);
+    if (look.lamp) {
+        circle(cr, r.x0 + 10, midY, 3.5);
+        rgb(cr, 92, 255, 106);
+        cairo_fill(cr);
+        textX += 6;
+    }
+    if (look.lit)
+        rgb(cr, 30, 26, 16);
+    else if (look.enabled)
+        rgb(cr, 207, 209, 214);
+    else
+        rgb(cr, 84, 88, 96);
+    label(cr, text, textX, midY + 4, 11, true, vmw::CENTRE);
 }
 
 // MATCH: its name and three steps as small keys. The learning step is lit amber, as is
@@ -181,39 +202,48 @@ void paintMatch(cairo_t* cr, const Gui& gui) {
     rgb(cr, 108, 112, 121);
     label(cr, "MATCH", MATCH_LABEL_X, MATCH_LABEL_Y, 12, false, vmw::LEFT);
     for (int k = 0; k < Match::STEPS; ++k) {
-        const StripRect& r = MATCH_STEP_AREA[k];
-        const bool lit = k == Match::APPLY ? m.fitting() : m.lit() == k;
-        const bool enabled = k != Match::APPLY || m.canApply() || lit;
-        const bool lamp = k != Match::APPLY && !lit && m.heard(k);
-        vmw::rrect(cr, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0, 4);
-        if (lit) {
-            rgb(cr, 242, 193, 78);
-            cairo_fill(cr);
-        } else {
-            rgb(cr, 36, 39, 45);
-            cairo_fill_preserve(cr);
-            cairo_set_line_width(cr, 1.2);
-            if (enabled)
-                rgb(cr, 92, 96, 105);
-            else
-                rgb(cr, 50, 53, 60);
-            cairo_stroke(cr);
+        KeyLook look;
+        look.lit = k == Match::APPLY ? m.fitting() : m.lit() == k;
+        look.enabled = k != Match::APPLY || m.canApply() || look.lit;
+        look.lamp = k != Match::APPLY && !look.lit && m.heard(k);
+        look.hover = gui.hover == ITEM_MATCH_STEP0 + k;
+        paintKey(cr, MATCH_STEP_AREA[k], STEP_TEXT[k], look);
+    }
+}
+
+// A/B, COPY, COMPARE, MATCH LEVEL and LINEAR. The heard slot is lit; the other has a green lamp
+// while it holds a setting of its own. Without a kept setting to reach, A/B and COPY are
+// greyed, and MATCH LEVEL while the loudness change is not known. LINEAR is lit while the
+// linear mode is chosen, and is not there where the format offers no mode.
+void paintKeys(cairo_t* cr, const Gui& gui) {
+    static const char* const KEY_TEXT[KEY_COUNT] = {"A", "B", "COPY", "COMPARE", "MATCH LEVEL", "LINEAR"};
+    oeq::KeptSetting k;
+    const bool known = gui.kept(k);
+    double heard[oeq::MAX_PARAMS];
+    for (int id = 0; id < gui.edition->paramCount; ++id) heard[id] = gui.getParam(id);
+    const bool differs = known && !oeq::keptIsHeard(*gui.edition, k, heard);
+    for (int key = 0; key < KEY_COUNT; ++key) {
+        KeyLook look;
+        look.hover = gui.hover == ITEM_KEY0 + key;
+        switch (key) {
+            case KEY_A:
+            case KEY_B: {
+                const int slot = key == KEY_A ? oeq::SLOT_A : oeq::SLOT_B;
+                look.enabled = known;
+                look.lit = known && k.heard == slot;
+                look.lamp = differs && k.heard != slot;
+                break;
+            }
+            case KEY_COPY: look.enabled = differs; break;
+            case KEY_COMPARE: look.lit = gui.compareOn(); break;
+            case KEY_MATCH_LEVEL: look.enabled = gui.canMatchLevel(); break;
+            case KEY_LINEAR:
+                if (!gui.hasPhase()) continue;
+                look.lit = gui.phase() == oeq::Phase::Linear;
+                break;
+            default: break;
         }
-        const double midY = 0.5 * (r.y0 + r.y1);
-        double textX = 0.5 * (r.x0 + r.x1);
-        if (lamp) {
-            circle(cr, r.x0 + 10, midY, 3.5);
-            rgb(cr, 92, 255, 106);
-            cairo_fill(cr);
-            textX += 6;
-        }
-        if (lit)
-            rgb(cr, 30, 26, 16);
-        else if (enabled)
-            rgb(cr, 207, 209, 214);
-        else
-            rgb(cr, 84, 88, 96);
-        label(cr, STEP_TEXT[k], textX, midY + 4, 11, true, vmw::CENTRE);
+        paintKey(cr, KEY_AREA[gui.fronts() - 1][key], KEY_TEXT[key], look);
     }
 }
 
@@ -261,9 +291,8 @@ void paintLeverSwitch(cairo_t* cr, const LeverSwitch& sw, int r) {
     rgb(cr, 62, 65, 72);
     cairo_stroke(cr);
 
-    const double DOT_Y[3] = {61, 88, 115};
     for (int i = 0; i < 3; ++i) {
-        circle(cr, 83, DOT_Y[i], 2);
+        circle(cr, 83, LEVER_POSITION_Y[i], 2);
         if (i == r)
             rgb(cr, 255, 217, 138);
         else
@@ -325,13 +354,12 @@ void paintLeverSwitch(cairo_t* cr, const LeverSwitch& sw, int r) {
         cairo_pattern_destroy(tip);
     }
 
-    const double LABEL_Y[3] = {66, 93, 120};
     for (int i = 0; i < 3; ++i) {
         if (i == r)
             rgb(cr, 255, 217, 138);
         else
             rgb(cr, 141, 145, 154);
-        label(cr, sw.positions[i], 94, LABEL_Y[i], 12.5, i == r, vmw::LEFT);
+        label(cr, sw.positions[i], LEVER_LABEL_X + 4, LEVER_POSITION_Y[i] + 5, 12.5, i == r, vmw::LEFT);
     }
     if (sw.caption) {
         rgb(cr, 154, 158, 166);
@@ -406,6 +434,7 @@ void Gui::drawTo(cairo_t* cr) {
         if (hasListen()) paintLeverSwitch(cr, {LISTEN_SWITCH_SHIFT, "LISTEN", edition->listenLabel, nullptr}, listen());
         if (vmw::prefs()->bands) paintBandList(cr, *this, p);
         paintMatch(cr, *this);
+        paintKeys(cr, *this);
         paintOutputKnob(cr, *this, p[oeq::P_OUTPUT], levelText);
         refreshCurves(*this, p);
         paintGraph(cr, *this, p);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "core/numtext.h"
 #include "core/params.h"
@@ -32,6 +33,13 @@ int stepped(int pos, int step) {
 }  // namespace
 
 Gui::~Gui() {
+    // An editor that goes while COMPARE is latched leaves the plug-in playing its output.
+    if (compareOn_ && setCompare) {
+        try {
+            setCompare(false);
+        } catch (...) {
+        }
+    }
     if (panelScaled) cairo_surface_destroy(panelScaled);
     if (panel) cairo_surface_destroy(panel);
 }
@@ -39,7 +47,8 @@ Gui::~Gui() {
 double Gui::knobPos(int knob) const {
     const int role = KPARAM[frontItem(knob)];
     const double v = getParam(edition->idOf(role, frontOf(knob)));
-    return oeq::isGainParam(role) ? v + 5.0 : v;
+    // A gain knob's travel is centred on 0 dB.
+    return oeq::isGainParam(role) ? v + oeq::GAIN_KNOB_SPAN : v;
 }
 
 bool Gui::analyserOn() const { return analyser.held() || vmw::prefs()->analyser || match.learning(); }
@@ -61,6 +70,17 @@ bool Gui::matchTick() {
     if (dragKnob >= 0) return false;
     oeq::MatchResult r;
     if (!match.takeResult(r)) return false;
+    // The way back: the setting the fit replaces goes to the slot not heard first, so that one
+    // click on A/B brings it back, in any host, whether or not its undo history has the edits.
+    oeq::KeptSetting k;
+    if (kept(k)) {
+        double before[oeq::MAX_PARAMS];
+        for (int id = 0; id < edition->paramCount; ++id) before[id] = getParam(id);
+        setKept(oeq::keptValues(*edition, before, k.heard));
+        match.setWayBack(oeq::slotLetter(k.keptSlot()));
+    } else {
+        match.setWayBack(0);
+    }
     for (int id = 0; id < edition->paramCount; ++id) {
         const int role = edition->role(id);
         if (role == oeq::P_OUTPUT || role == oeq::ROLE_LISTEN) continue;
@@ -88,21 +108,20 @@ void Gui::knobText(int knob, char* buf, unsigned long size) const {
     if (!buf || size == 0) return;
     const int role = KPARAM[frontItem(knob)];
     const char* name = KNAME[frontItem(knob)];
-    const double v = getParam(itemParam(knob));
-    if (oeq::isGainParam(role)) {
-        const int r = range();
-        oeq::formatNumbers(buf, size, "%s  %+.1f dB  (knob %+.2f, range +/-%d dB)", name, oeq::gainDb(v / 5.0, r),
-                           v, RANGE_SPAN_DB[r]);
-    } else if (oeq::isMidFreqParam(role)) {
-        const double f = oeq::midFreq((role - 4) / 3, v / 10.0);
-        if (f >= 1000.0)
-            oeq::formatNumbers(buf, size, "%s  %.2f kHz", name, f / 1000.0);
-        else
-            oeq::formatNumbers(buf, size, "%s  %.0f Hz", name, f);
+    const int id = itemParam(knob);
+    const double v = getParam(id);
+    // The value as the host shows it, and what else helps at the knob.
+    char value[48];
+    oeq::paramText(*edition, id, v, getParam(oeq::P_RANGE), value, sizeof value);
+    const oeq::Law law = oeq::meaningOf(role).law;
+    if (law == oeq::Law::GAIN) {
+        oeq::formatNumbers(buf, size, "%s  %s  (knob %+.2f, range +/-%d dB)", name, value, v, RANGE_SPAN_DB[range()]);
+    } else if (law == oeq::Law::MID_Q) {
+        // "MID 1 Q" and "Q 0.89 (1.55 oct)" share their Q.
+        const char* q = std::strncmp(value, "Q ", 2) == 0 ? value + 2 : value;
+        std::snprintf(buf, size, "%s %s  (left = broad, right = narrow)", name, q);
     } else {
-        const double q = oeq::midQ(v / 10.0);
-        oeq::formatNumbers(buf, size, "%s  %.2f  (bandwidth %.2f octaves; left = broad, right = narrow)", name,
-                           q, oeq::octaves(q));
+        std::snprintf(buf, size, "%s  %s", name, value);
     }
 }
 
@@ -116,7 +135,7 @@ void Gui::setKnob(int knob, double pos) {
     }
     double v = std::round(pos * 100.0) / 100.0;
     if (oeq::isGainParam(KPARAM[frontItem(knob)])) {
-        v -= 5.0;
+        v -= oeq::GAIN_KNOB_SPAN;
         if (std::fabs(v) < DETENT) v = 0.0;
     }
     setParam(itemParam(knob), v);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ab.h"
 #include "core/editions.h"
 #include "core/phase.h"
 #include "gui/analyser.h"
@@ -47,13 +48,18 @@ public:
     // in LU (short-term, output against input; NaN while it cannot tell). Either may be unset.
     std::function<void(bool)> setCompare;
     std::function<double()> loudnessChange;
-    // PHASE: the instance's mode, which is no parameter, through the format's glue: getPhase
+    // The phase mode: the instance's, which is no parameter, through the format's glue: getPhase
     // answers the mode chosen, setPhase chooses one, linearLatency tells the linear mode's
     // latency at the host's rate in seconds (NaN while it cannot tell). Without getPhase and
-    // setPhase the control row has no PHASE switch.
+    // setPhase the control row has no LINEAR key.
     std::function<oeq::Phase()> getPhase;
     std::function<void(oeq::Phase)> setPhase;
     std::function<double()> linearLatency;
+    // A/B: the instance's kept setting and which slot is heard, through the format's glue;
+    // getKept answers false while it is not known (an LV2 editor before the plug-in has told
+    // it). Either may be unset: then there is no A/B.
+    std::function<bool(oeq::KeptSetting&)> getKept;
+    std::function<void(const oeq::KeptSetting&)> setKept;
     std::vector<double> curveNow;
     std::vector<double> curveFlat;
     std::vector<double> curveSecond;
@@ -96,7 +102,7 @@ public:
     // Whether the frame shows the spectrum: the user's switch, spectra handed over to be
     // shown, or a MATCH step learning (the analyser then shows what it learns).
     bool analyserOn() const;
-    // PHASE: whether the control row has the switch, the mode it shows, and a click on it.
+    // LINEAR: whether the control row has the key, the mode it shows, and a click on it.
     bool hasPhase() const { return getPhase && setPhase; }
     oeq::Phase phase() const { return getPhase ? getPhase() : oeq::Phase::Analog; }
     void togglePhase();
@@ -109,18 +115,58 @@ public:
     void learnFeed(const float* first, const float* second, size_t n);
     // Once per editor tick, in every format: a finished fit goes to the knobs as one gesture
     // per changed control (never the output level or Listen), once no drag holds a gesture
-    // open. Returns whether anything was written.
+    // open, after the setting it replaces has gone to the slot not heard. Returns whether
+    // anything was written.
     bool matchTick();
+    // Once per editor tick, in every format: matchTick() and the notes' ageing. (COMPARE is
+    // off whenever an editor opens: each format's glue tells the plug-in so as it opens.)
+    // Returns whether anything was written.
+    bool tick();
+
+    // A/B. Whether the kept setting is known, and it.
+    bool kept(oeq::KeptSetting& k) const;
+    // Hears `slot`: the setting heard now becomes the kept one, and the kept one reaches the
+    // host as one gesture per changed control. False when that slot is heard already, the
+    // kept setting is not known, or a drag holds a gesture open.
+    bool hearSlot(int slot);
+    // COPY: the setting heard into the other slot, so that A = B. No host edit.
+    bool copySetting();
+    // COMPARE: on while the key is held, or latched by a click (press and release within
+    // COMPARE_CLICK_MS); a click while latched turns it off. Tells setCompare of each change.
+    static constexpr unsigned long COMPARE_CLICK_MS = 250;
+    bool compareOn() const { return compareOn_; }
+    void pressCompare(unsigned long timeMs);
+    void releaseCompare(unsigned long timeMs);
+    // The loudness the setting adds, in LU, as loudnessChange tells it; NaN while unknown.
+    double loudnessFigure() const;
+    // MATCH LEVEL: OUTPUT less the figure as shown (one decimal), within the knob's range, as
+    // one gesture. Nothing while the figure is unknown, or while the meters have not yet had
+    // the time to measure the last MATCH LEVEL (LEVEL_SETTLE_TICKS).
+    static constexpr int LEVEL_SETTLE_TICKS = 105;
+    bool canMatchLevel() const;
+    bool matchLevel();
+    // A key of the strip under a point (StripKey), or -1; a MATCH step or a key as a hover
+    // item (ITEM_MATCH_STEP0 …, ITEM_KEY0 …), or ITEM_NONE.
+    int hitKey(double x, double y) const;
+    int hitStripItem(double x, double y) const;
+    // What the status line shows now, and whether it is a note rather than the figures: MATCH's
+    // hint, else the note of the last key (COPY, MATCH LEVEL), else MATCH's introduction while
+    // the editor is new, else the processing figures.
+    std::string headline(bool* note = nullptr) const;
+    // How long a key's note stays: about five seconds of ticks.
+    static constexpr int NOTE_TICKS = 150;
 
     // Painting.
     void drawTo(cairo_t* cr);
     // The one-line description of the dragged or hovered item; empty when there is none.
     void describe(char* buf, unsigned long size) const;
+    // The description of a MATCH step or a key (hitStripItem); false for any other item.
+    bool describeStripItem(int item, char* buf, unsigned long size) const;
 
     // Pointer input in window pixels, as the pump dispatches it. Each returns whether
     // the frame must be repainted.
     bool onPress(double x, double y, unsigned long timeMs);
-    bool onRelease();
+    bool onRelease(unsigned long timeMs);
     bool onWheel(bool up, double x, double y);
     bool onMotion(double x, double y);
     bool onLeave();
@@ -139,6 +185,18 @@ public:
     // Knob position and parameter of an item code (panel knob or output knob).
     double itemPos(int item) const;
     int itemParam(int item) const;
+
+private:
+    void showNote(const std::string& text);
+    void switchCompare(bool on);
+
+    bool compareOn_ = false;
+    bool compareHeld_ = false;
+    bool compareWasOn_ = false;  // before the press that holds it
+    unsigned long comparePressMs_ = 0;
+    int levelSettle_ = 0;
+    std::string note_;
+    int noteTicks_ = 0;
 };
 
 }  // namespace oeqgui

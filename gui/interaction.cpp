@@ -25,6 +25,14 @@ constexpr double OUTPUT_DRAG = 10.0 / 200.0;
 // The selector a frequency button is one bit of, as the first front has it.
 int buttonRole(int item) { return frontItem(item) <= ITEM_BUTTON0 + 1 ? oeq::P_LOW_FREQ : oeq::P_HIGH_FREQ; }
 
+// The position of a lever switch whose row is nearest to strip y.
+int leverRow(double sy) {
+    int row = 0;
+    for (int i = 1; i < 3; ++i)
+        if (std::fabs(sy - LEVER_POSITION_Y[i]) < std::fabs(sy - LEVER_POSITION_Y[row])) row = i;
+    return row;
+}
+
 // Snprintf into the key buffer, stopping quietly when it is full.
 void append(char* buf, unsigned long size, unsigned long& used, const char* fmt, ...)
     __attribute__((format(printf, 4, 5)));
@@ -56,11 +64,20 @@ bool Gui::onPress(double x, double y, unsigned long timeMs) {
         vmw::prefSave();
         return true;
     }
-    if (hasPhase() && PHASE_SWITCH_AREA.contains(sx, sy)) {
-        togglePhase();
-        return true;
-    }
     if (const int step = hitMatch(x, y); step >= 0) return pressMatch(step);
+    switch (hitKey(x, y)) {
+        case KEY_A: return hearSlot(oeq::SLOT_A);
+        case KEY_B: return hearSlot(oeq::SLOT_B);
+        case KEY_COPY: return copySetting();
+        case KEY_COMPARE:
+            pressCompare(timeMs);
+            return true;
+        case KEY_MATCH_LEVEL: return matchLevel();
+        case KEY_LINEAR:
+            togglePhase();
+            return true;
+        default: break;
+    }
     const int k = hitKnob(x, y);
     if (k >= 0) {
         const double t = timeMs / 1000.0;
@@ -95,7 +112,12 @@ bool Gui::onPress(double x, double y, unsigned long timeMs) {
         return true;
     }
     if (hasListen() && LISTEN_SWITCH_AREA.contains(sx, sy)) {
-        moveListen(sy < RANGE_SWITCH_MID_Y ? -1 : +1);
+        // The lever steps, as the range switch's does; a click on a position's name selects it.
+        if (sx >= LEVER_LABEL_X + LISTEN_SWITCH_SHIFT) {
+            if (leverRow(sy) != listen()) setParam(oeq::P_LISTEN, leverRow(sy));
+        } else {
+            moveListen(sy < RANGE_SWITCH_MID_Y ? -1 : +1);
+        }
         return true;
     }
     return false;
@@ -105,7 +127,12 @@ void Gui::togglePhase() {
     if (hasPhase()) setPhase(phase() == oeq::Phase::Linear ? oeq::Phase::Analog : oeq::Phase::Linear);
 }
 
-bool Gui::onRelease() {
+bool Gui::onRelease(unsigned long timeMs) {
+    if (compareOn_ || compareHeld_) {
+        const bool was = compareOn_;
+        releaseCompare(timeMs);
+        if (was != compareOn_) return true;
+    }
     if (dragKnob < 0) return false;
     if (gesture) gesture(itemParam(dragKnob), false);
     dragKnob = -1;
@@ -135,6 +162,7 @@ bool Gui::onMotion(double x, double y) {
     }
     int item = hitKnob(x, y);
     if (item < 0) item = hitBtn(x, y);
+    if (item < 0) item = hitStripItem(x, y);
     const bool changedItem = item != hover;
     hover = item;
     tipShown = hover >= 0;
@@ -159,13 +187,16 @@ void Gui::changeKey(char* buf, unsigned long size) const {
     // The phase mode, and the latency it shows while linear.
     if (hasPhase() && phase() == oeq::Phase::Linear)
         append(buf, size, used, "|L%.4g", linearLatency ? linearLatency() : 0.0);
-    // Likewise MATCH, once it was touched; its hint stands in for the status line.
+    // Likewise MATCH, once it was touched.
     if (match.serial() > 0) append(buf, size, used, "|M%llu", static_cast<unsigned long long>(match.serial()));
-    const std::string hint = match.hint();
-    if (!hint.empty())
-        append(buf, size, used, "%s", hint.c_str());
-    else if (statusText)
-        append(buf, size, used, "%s", statusText().c_str());
+    // The keys beside it: the heard slot and whether the other differs, COMPARE, MATCH LEVEL.
+    oeq::KeptSetting k;
+    double heard[oeq::MAX_PARAMS];
+    for (int id = 0; id < edition->paramCount; ++id) heard[id] = getParam(id);
+    const bool known = kept(k);
+    append(buf, size, used, "|K%d%d%d%d%d", known ? 1 : 0, known ? k.heard : 0,
+           known && !oeq::keptIsHeard(*edition, k, heard) ? 1 : 0, compareOn_ ? 1 : 0, canMatchLevel() ? 1 : 0);
+    append(buf, size, used, "|%s", headline().c_str());
 }
 
 }  // namespace oeqgui

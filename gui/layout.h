@@ -63,13 +63,13 @@ struct StripRect {
     bool contains(double x, double y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
 };
 constexpr StripRect RANGE_SWITCH_AREA{38, 166, 26, 148};
-// The top line's switches, right after the version, so that the status line has the rest of
-// the line.
+// The top line's preference switches, right after the version, so that the status line has the
+// rest of the line for the longest note it shows.
 constexpr StripRect BAND_LIST_SWITCH_AREA{166, 283, 5, 27};
 // Beside it, drawn and hit the same way.
 constexpr StripRect ANALYSER_SWITCH_AREA{306, 423, 5, 27};
-// Then the phase mode: ANALOG or LINEAR, and while linear its latency in milliseconds.
-constexpr StripRect PHASE_SWITCH_AREA{446, 620, 5, 27};
+// The status line ends here, right-aligned; it never reaches left of the switches.
+constexpr double STATUS_RIGHT_X = 1184;
 // The MATCH control: its name, then its three steps left to right (learn the reference, learn
 // the mix, apply), under the status line at the right of the control row, where the band list
 // of two control sets leaves room beside its column heads and the description line of one
@@ -79,8 +79,29 @@ constexpr StripRect MATCH_STEP_AREA[3] = {{802, 894, 30, 52}, {900, 992, 30, 52}
 // All of it, name and steps.
 constexpr StripRect MATCH_AREA{MATCH_LABEL_X - 2, MATCH_STEP_AREA[2].x1 + 2, MATCH_STEP_AREA[0].y0 - 2,
                                MATCH_STEP_AREA[0].y1 + 2};
+// The keys beside MATCH, for A/B and COMPARE: A and B (the heard one lit), COPY (the setting
+// heard into the other slot), COMPARE (held or latched) and MATCH LEVEL; and LINEAR, the phase
+// mode's switch, lit while the linear mode is chosen (the status line then shows its latency).
+enum StripKey : int { KEY_A = 0, KEY_B, KEY_COPY, KEY_COMPARE, KEY_MATCH_LEVEL, KEY_LINEAR, KEY_COUNT };
+// Where they stand, by the number of fronts: with one, in a row under MATCH, the description
+// line's box below them and LINEAR under COMPARE, below the box; with two, the band list of
+// both sets fills the row's middle, and they stand in a column right of it, under MATCH,
+// LINEAR beside COMPARE, the two ways of listening.
+constexpr StripRect KEY_AREA[2][KEY_COUNT] = {
+    {{716, 748, 62, 84}, {750, 782, 62, 84}, {790, 850, 62, 84}, {900, 984, 62, 84}, {990, 1090, 62, 84},
+     {900, 984, 122, 144}},
+    {{926, 966, 62, 84}, {968, 1008, 62, 84}, {1016, 1090, 62, 84}, {926, 1004, 92, 114}, {926, 1090, 122, 144},
+     {1010, 1090, 92, 114}},
+};
+// Item codes of the strip's keys, for hovering: MATCH's steps and the keys above.
+constexpr int32_t ITEM_MATCH_STEP0 = 60;  // 60 … 62
+constexpr int32_t ITEM_KEY0 = 70;         // 70 … 75, in StripKey order
 // A click above this strip y on the range switch moves it up.
 constexpr double RANGE_SWITCH_MID_Y = 88.0;
+// A lever switch's three positions, top to bottom: the y of each one's dot and label, before
+// any shift. Right of LEVER_LABEL_X the labels stand.
+constexpr double LEVER_POSITION_Y[3] = {61, 88, 115};
+constexpr double LEVER_LABEL_X = 90;
 // The editions with two control sets have a LISTEN switch: the range switch again, this much
 // further right, and hit the same way.
 constexpr double LISTEN_SWITCH_SHIFT = 160.0;

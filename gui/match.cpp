@@ -75,6 +75,10 @@ void Match::stop() {
 
 bool Match::press(int step, const oeq::Edition& edition, const double* values) {
     if (step < 0 || step >= STEPS) return false;
+    if (introTicks_ > 0) {
+        introTicks_ = 0;
+        ++serial_;
+    }
     if (step == APPLY) {
         if (!canApply()) return false;
         oeq::MatchRequest request;
@@ -179,6 +183,7 @@ bool Match::takeResult(oeq::MatchResult& result) {
 }
 
 void Match::tick() {
+    if (introTicks_ > 0 && --introTicks_ == 0) ++serial_;
     if (noteTicks_ > 0 && --noteTicks_ == 0) {
         note_ = Note::NONE;
         ++serial_;
@@ -203,10 +208,19 @@ std::string Match::hint() const {
             std::snprintf(text, sizeof text, "MATCH: nothing came through; play the %s while %s is lit",
                           SIGNAL_NAME[noteStep_], STEP_LABEL[noteStep_]);
             return text;
-        case Note::APPLIED:
-            oeq::formatNumbers(text, sizeof text, "MATCH applied; the level is yours: the reference is %+.1f dB",
-                               result_.levelDb);
+        case Note::APPLIED: {
+            // Level is not tone: the fit leaves it alone, and says by how much, one way or the other.
+            const double db = std::round(result_.levelDb * 10.0) / 10.0;
+            char level[64];
+            if (db == 0.0)
+                std::snprintf(level, sizeof level, "as loud as the mix");
+            else
+                oeq::formatNumbers(level, sizeof level, "%.1f dB %s", std::fabs(db), db > 0.0 ? "louder" : "quieter");
+            char back[64] = "";
+            if (wayBack_) std::snprintf(back, sizeof back, " \xC2\xB7 the setting before the match is in %c", wayBack_);
+            std::snprintf(text, sizeof text, "MATCH applied; the reference is %s: level is left to you%s", level, back);
             return text;
+        }
         case Note::FAILED:
             return "MATCH: the fit failed; the knobs are as they were";
         case Note::NONE:
@@ -217,6 +231,11 @@ std::string Match::hint() const {
     if (ref) return "MATCH: reference learned; play the mix and click LEARN MIX";
     if (mix) return "MATCH: mix learned; play the reference and click LEARN REF";
     return std::string();
+}
+
+std::string Match::intro() const {
+    if (introTicks_ == 0) return std::string();
+    return "MATCH gives your mix the tone of a reference: click LEARN REF to start";
 }
 
 int Match::halves(int step) const { return heard(step) ? learned_[step].halves : 0; }

@@ -71,6 +71,14 @@ public:
 
     // The status line's hint: what the next step waits for; empty when MATCH has nothing to say.
     std::string hint() const;
+    // What MATCH does, for the status line of an editor that is new (INTRO_TICKS) while
+    // MATCH is untouched; empty after.
+    static constexpr int INTRO_TICKS = 240;
+    std::string intro() const;
+    void skipIntro() { introTicks_ = 0; }
+    // Where APPLY put the setting it replaced, for its note: the other slot's letter, or 0
+    // when the editor has no A/B.
+    void setWayBack(char slot) { wayBack_ = slot; }
 
     // For drawing: a learn step's halves (0 until it heard something), each half's levels at
     // the analyser's points (Analyser::pointHz), tilted as the analyser shows its spectrum and
@@ -108,6 +116,8 @@ private:
     int noteStep_ = 0;      // the learn step a NOTHING_HEARD note is about
     int noteTicks_ = 0;
     uint64_t serial_ = 0;
+    int introTicks_ = INTRO_TICKS;
+    char wayBack_ = 0;
     std::vector<float> silent_;  // the floor, for a half that has nothing to show
 
     // The fit: the worker writes result_ and then done_; the editor reads them after done_.

@@ -3,13 +3,14 @@
 // host events are. The editor runs in a process or thread of the host's choosing, so the
 // analyser's signal reaches it as messages on an atom port, drained from the same rings the
 // CLAP editor reads; so do COMPARE's request and the loudness figure it plays at, and the
-// phase mode. Hosts with a mixer strip get the response curves drawn small there.
+// phase mode, and the kept A/B setting travels both ways on the same ports; the state extension
+// saves that setting and the mode beside the ports. Hosts with a mixer strip get the response
+// curves drawn small there.
 //
 // The phase mode changes while the host runs the plug-in: its engine is made and freed by the
 // host's worker (LV2 worker extension), never on the audio thread, and the latency port reports
-// the path that plays. A host without a worker gets the mode at its next activation. The state
-// extension saves the mode; the freewheeling port tells an export, which designs every kernel
-// before the audio it applies to.
+// the path that plays. A host without a worker gets the mode at its next activation. The
+// freewheeling port tells an export, which designs every kernel before the audio it applies to.
 #include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
 #include <lv2/core/lv2.h>
@@ -17,6 +18,7 @@
 #include <lv2/urid/urid.h>
 #include <lv2/worker/worker.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -24,9 +26,11 @@
 
 #include "core/denormals.h"
 #include "core/processor.h"
+#include "core/state_text.h"
 #include "lv2/compare.h"
 #include "lv2/feed.h"
 #include "lv2/inline_display.h"
+#include "lv2/kept_message.h"
 #include "lv2/phase.h"
 #include "lv2/ports.h"
 
@@ -41,8 +45,10 @@ constexpr uint32_t FEED_BLOCK = 4096;
 
 struct Urids {
     LV2_URID analyser = 0, analyserOn = 0, analyserInput = 0;
+    LV2_URID keptState = 0, string = 0;
     oeqlv2::FeedUrids feed;
     oeqlv2::CompareUrids compare;
+    oeqlv2::KeptUrids kept;
     oeqlv2::PhaseUrids phase;
 };
 
@@ -77,6 +83,9 @@ struct Instance {
     // COMPARE's figure as the editor was last sent it, and whether it must be sent anyway.
     double sentChange = std::nan("");
     bool tellChange = false;
+    // The kept A/B setting is to be told to the editor at the next run: it asked, or a state
+    // brought one.
+    std::atomic<bool> tellKept{false};
     // The phase mode. The host's worker, when it offers one; whether an engine is being made
     // there; engines put aside on the audio thread that wait to be freed off it; whether the
     // editor is to be told the mode, and the path it was last told of.
@@ -115,6 +124,9 @@ LV2_Handle instantiate(const LV2_Descriptor* d, double rate, const char*, const 
         self->urid.feed = oeqlv2::mapFeedUrids(*map);
         self->urid.compare = oeqlv2::mapCompareUrids(*map);
         self->urid.phase = oeqlv2::mapPhaseUrids(*map);
+        self->urid.kept = oeqlv2::mapKeptUrids(*map);
+        self->urid.keptState = map->map(map->handle, OEQ_LV2_KEPT_STATE_URI);
+        self->urid.string = map->map(map->handle, LV2_ATOM__String);
         lv2_atom_forge_init(&self->forge, const_cast<LV2_URID_Map*>(map));
         self->canFeed = true;
     }
@@ -218,12 +230,23 @@ void followPhaseRequest(Instance& self, const LV2_Atom_Event& ev) {
 }
 
 // The editor's requests: the analyser on or off, and whether a two-set edition sends its
-// input's halves; COMPARE; the phase mode. Anything else on the port is ignored.
+// input's halves; COMPARE; the kept A/B setting, or a question for it; the phase mode. Anything
+// else on the port is ignored.
 void readMessages(Instance& self) {
     if (!self.requests || !self.canFeed) return;
     oeq::Processor& core = self.core;
     LV2_ATOM_SEQUENCE_FOREACH(self.requests, ev) {
         if (!lv2_atom_forge_is_object_type(&self.forge, ev->body.type)) continue;
+        const uint32_t bytes = static_cast<uint32_t>(sizeof(LV2_Atom)) + ev->body.size;
+        oeq::KeptSetting kept;
+        if (oeqlv2::readKeptMessage(self.urid.kept, &ev->body, bytes, self.edition, kept)) {
+            core.kept.store(kept);
+            continue;
+        }
+        if (oeqlv2::isKeptAsk(self.urid.kept, &ev->body, bytes)) {
+            self.tellKept.store(true);
+            continue;
+        }
         const auto* obj = reinterpret_cast<const LV2_Atom_Object*>(&ev->body);
         if (obj->body.otype == self.urid.compare.request) {
             followCompareRequest(self, *ev);
@@ -301,6 +324,12 @@ void writeFeed(Instance& self) {
     writePhase(self);
     writeLoudness(self);
     oeq::Processor& core = self.core;
+    // The kept setting first: it is small, and an editor that waits for it shows no A/B.
+    if (self.tellKept.load()) {
+        oeq::KeptSetting kept = core.kept.load();
+        oeq::resolveKept(self.edition, kept, core.values);
+        if (oeqlv2::forgeKeptMessage(f, self.urid.kept, self.edition, kept, true)) self.tellKept.store(false);
+    }
     // What the processing put in the ring since readMessages last dropped it.
     const bool inputHalves = self.edition.sets == 2 && core.feedInputHalves.load();
     if (core.feedAnalyser.load() && core.feed) {
@@ -460,39 +489,62 @@ LV2_Worker_Status workResponse(LV2_Handle h, uint32_t size, const void* data) {
 
 const LV2_Worker_Interface WORKER = {work, workResponse, nullptr};
 
-// The controls are ports, which the host saves as it saves any plug-in's; the state adds the
-// phase mode. Called beside the runs: the mode is an atomic.
+// The ports are the heard setting, which the host saves as it saves any plug-in's ports; the
+// state adds the phase mode, and the kept A/B setting as its lines only while it differs, so
+// that a state of one setting holds no more of it than it always did. Called beside the runs:
+// both are read whole through their atomics.
 LV2_State_Status save(LV2_Handle h, LV2_State_Store_Function store, LV2_State_Handle handle, uint32_t,
                       const LV2_Feature* const*) {
     auto* self = static_cast<Instance*>(h);
-    if (!self->canFeed || !store) return LV2_STATE_SUCCESS;  // no URIDs: nothing to name it by
-    return oeqlv2::savePhase(self->urid.phase, store, handle, self->core.phase.load());
+    if (!self->canFeed || !store) return LV2_STATE_SUCCESS;  // no URIDs: nothing to name them by
+    oeq::Processor& core = self->core;
+    const LV2_State_Status phase = oeqlv2::savePhase(self->urid.phase, store, handle, core.phase.load());
+    if (phase != LV2_STATE_SUCCESS) return phase;
+    const oeq::KeptSetting kept = core.kept.load();
+    if (oeq::keptIsHeard(self->edition, kept, core.values)) return LV2_STATE_SUCCESS;
+    char text[oeq::STATE_BUFFER];
+    const size_t n = oeq::formatKept(self->edition, kept, text, sizeof text);
+    return store(handle, self->urid.keptState, text, n + 1, self->urid.string, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
 }
 
-// Never beside a run. A state without the mode (a preset, or one of an older version) leaves
-// it as it is. Before activation the mode waits for it; while the host runs the plug-in, the
-// change fades as the editor's does.
-LV2_State_Status restore(LV2_Handle h, LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle, uint32_t,
-                         const LV2_Feature* const*) {
-    auto* self = static_cast<Instance*>(h);
-    if (!self->canFeed || !retrieve) return LV2_STATE_SUCCESS;
-    oeq::Phase phase = self->core.phase.load();
-    if (!oeqlv2::restorePhase(self->urid.phase, retrieve, handle, phase)) return LV2_STATE_SUCCESS;
-    oeq::Processor& core = self->core;
+// The phase mode a restored state holds. One without it (a preset, which holds the controls
+// only, or one of an older version) leaves the mode as it is. Before activation the mode waits
+// for it; while the host runs the plug-in, the change fades as the editor's does.
+LV2_State_Status restorePhase(Instance& self, LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle) {
+    oeq::Phase phase = self.core.phase.load();
+    if (!oeqlv2::restorePhase(self.urid.phase, retrieve, handle, phase)) return LV2_STATE_SUCCESS;
+    oeq::Processor& core = self.core;
     core.phase.store(phase);
-    self->tellPhase = true;
+    self.tellPhase = true;
     if (!core.active.load() || (phase == core.playing() && !core.switching())) return LV2_STATE_SUCCESS;
     try {
         std::unique_ptr<oeq::LinearPhase> engine;
         if (phase == oeq::Phase::Linear) engine = core.makeLinear();
         if (!core.switchPath(engine)) {
             engine.reset();
-            settlePhase(*self);
+            settlePhase(self);
         }
     } catch (...) {
         return LV2_STATE_ERR_UNKNOWN;  // no memory for the engine: the mode waits for the next activation
     }
     return LV2_STATE_SUCCESS;
+}
+
+// Not beside a run. A state without the kept setting (one of an older version, one with
+// A = B, or a preset) is A = B.
+LV2_State_Status restore(LV2_Handle h, LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle, uint32_t,
+                         const LV2_Feature* const*) {
+    auto* self = static_cast<Instance*>(h);
+    if (!self->canFeed || !retrieve) return LV2_STATE_SUCCESS;
+    size_t size = 0;
+    uint32_t type = 0, flags = 0;
+    const void* value = retrieve(handle, self->urid.keptState, &size, &type, &flags);
+    oeq::KeptSetting kept;  // A = B, A heard
+    const char* text = static_cast<const char*>(value);
+    if (value && type == self->urid.string) oeq::parseKept(self->edition, text, strnlen(text, size), kept);
+    self->core.kept.store(kept);
+    self->tellKept.store(true);
+    return restorePhase(*self, retrieve, handle);
 }
 
 const LV2_State_Interface STATE = {save, restore};

@@ -58,6 +58,19 @@ enum Port : uint32_t {
 #define OEQ_LV2_MEASURE_LOUDNESS_URI OEQ_LV2_URI "#measureLoudness"
 #define OEQ_LV2_LOUDNESS_URI OEQ_LV2_URI "#loudness"
 #define OEQ_LV2_LOUDNESS_CHANGE_URI OEQ_LV2_URI "#loudnessChange"
+
+// A/B (lv2/kept_message.h): the editor asks for the kept setting with an object of type
+// KEPT_ASK_URI and tells a new one as an object of type KEPT_URI (KEPT_VALUES_URI,
+// HEARD_SLOT_URI, KEPT_SAME_URI), on the control port; the plug-in answers an ask, and tells a
+// kept setting that a restored state brought, the same way on the notify port. The state saves
+// it as the property KEPT_STATE_URI, an atom:String of the kept setting's lines
+// (core/state_text.h), only while it differs from the heard setting.
+#define OEQ_LV2_KEPT_URI OEQ_LV2_URI "#kept"
+#define OEQ_LV2_KEPT_ASK_URI OEQ_LV2_URI "#keptAsk"
+#define OEQ_LV2_KEPT_VALUES_URI OEQ_LV2_URI "#keptValues"
+#define OEQ_LV2_HEARD_SLOT_URI OEQ_LV2_URI "#heardSlot"
+#define OEQ_LV2_KEPT_SAME_URI OEQ_LV2_URI "#keptSame"
+#define OEQ_LV2_KEPT_STATE_URI OEQ_LV2_URI "#keptSetting"
 // The phase mode's messages (lv2/phase.h): the editor's request on the control port, an object
 // of type PHASE_URI with the optional atom:Bool PHASE_LINEAR_URI; the plug-in's notice on the
 // notify port, an object of type PHASE_NOTICE_URI with PHASE_LINEAR_URI, the atom:Bool

@@ -138,8 +138,8 @@ void plugin(std::FILE* f, const char* uri, const oeq::Edition& e) {
     // The response curves in a host's mixer strip (lv2/inline_display.h): the render
     // function as extension data, and the host's redraw request, which run() does without
     // where a host has no strip to draw in.
-    // The phase mode: its engine made and freed by the host's worker, where there is one, and
-    // saved with the state.
+    // The phase mode: its engine made and freed by the host's worker, where there is one. The
+    // state extension saves the kept A/B setting beside the ports, and the phase mode.
     std::fprintf(f, "    lv2:optionalFeature lv2:hardRTCapable, urid:map, idisp:queue_draw, work:schedule ;\n");
     std::fprintf(f, "    lv2:extensionData idisp:interface, work:interface, state:interface ;\n    ui:ui <%s> ;\n",
                  oeqlv2::UI_URI);

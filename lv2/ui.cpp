@@ -68,6 +68,7 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
         g.sizeFollowed = [raw](int32_t w, int32_t h) { raw->tellSize(w, h); };
         ui->editor.syncAnalyser();
         ui->editor.openCompare();
+        ui->editor.askKept();
         ui->editor.askPhase();
         showEditorWindow(g);
         ui->tellSize(g.width, g.height);

@@ -43,6 +43,7 @@ UiEditor::UiEditor(const oeq::Edition& edition, LV2UI_Write_Function write, LV2U
         urid_.analyserInput = id(OEQ_LV2_ANALYSER_INPUT_URI);
         urid_.feed = mapFeedUrids(*map_);
         urid_.compare = mapCompareUrids(*map_);
+        urid_.kept = mapKeptUrids(*map_);
         urid_.phase = mapPhaseUrids(*map_);
     }
     for (int i = 0; i < edition.paramCount; ++i) values_[i] = edition.params[i].def;
@@ -59,6 +60,14 @@ UiEditor::UiEditor(const oeq::Edition& edition, LV2UI_Write_Function write, LV2U
             g.end(id);
     };
     gui_.statusText = [this] { return status_.text; };
+    gui_.getKept = [this](oeq::KeptSetting& k) {
+        if (keptKnown_) k = kept_;
+        return keptKnown_;
+    };
+    gui_.setKept = [this](const oeq::KeptSetting& k) {
+        kept_ = k;
+        sendKept(k);
+    };
     gui_.curves = [this](std::vector<double>& now, std::vector<double>& flat) {
         oeq::responseCurves(oeq::settingFromValues(values_, 0), now, flat);
     };
@@ -84,14 +93,22 @@ void UiEditor::setParam(int id, double value) {
 void UiEditor::portEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer) {
     if (port == ports_.notify()) {
         if (!map_ || format != urid_.eventTransfer || !buffer) return;
+        if (readLoudnessMessage(urid_.compare, buffer, size, loudnessChange_)) return;
+        oeq::KeptSetting kept;
+        if (readKeptMessage(urid_.kept, buffer, size, edition_, kept)) {
+            kept_ = kept;
+            keptKnown_ = true;
+            return;
+        }
         PhaseNotice notice;
         if (readPhaseNotice(urid_.phase, buffer, size, notice)) {
             phase_ = notice;
             phaseKnown_ = true;
             figures_.linear = notice.playing == oeq::Phase::Linear;
-        } else if (!readLoudnessMessage(urid_.compare, buffer, size, loudnessChange_)) {
-            readFeed(buffer, size);
+            figures_.latency = notice.latency;
+            return;
         }
+        readFeed(buffer, size);
         return;
     }
     if (format != 0 || size != sizeof(float) || !buffer) return;
@@ -114,8 +131,9 @@ void UiEditor::portEvent(uint32_t port, uint32_t size, uint32_t format, const vo
 }
 
 void UiEditor::tick() {
+    figures_.loudnessChange = gui_.loudnessFigure();
     oeqgui::publishStatus(figures_, status_);
-    gui_.matchTick();
+    gui_.tick();
     syncAnalyser();
 }
 
@@ -193,6 +211,30 @@ void UiEditor::sendCompare(bool compare, bool measure) {
     lv2_atom_forge_init(&forge, const_cast<LV2_URID_Map*>(map_));
     lv2_atom_forge_set_buffer(&forge, buf, sizeof buf);
     if (!forgeCompareRequest(forge, urid_.compare, {compare, measure})) return;
+    const auto* atom = reinterpret_cast<const LV2_Atom*>(buf);
+    write_(controller_, ports_.control(), lv2_atom_total_size(atom), urid_.eventTransfer, atom);
+}
+
+void UiEditor::askKept() {
+    if (!map_ || !write_) return;
+    alignas(8) uint8_t buf[64];
+    LV2_Atom_Forge forge;
+    lv2_atom_forge_init(&forge, const_cast<LV2_URID_Map*>(map_));
+    lv2_atom_forge_set_buffer(&forge, buf, sizeof buf);
+    if (!forgeKeptAsk(forge, urid_.kept, false)) return;
+    const auto* atom = reinterpret_cast<const LV2_Atom*>(buf);
+    write_(controller_, ports_.control(), lv2_atom_total_size(atom), urid_.eventTransfer, atom);
+}
+
+// The host passes the message on to the plug-in's run, which keeps it for the state; the
+// editor's own copy is what it shows meanwhile.
+void UiEditor::sendKept(const oeq::KeptSetting& kept) {
+    if (!map_ || !write_) return;
+    alignas(8) uint8_t buf[512];  // 336 bytes for the editions of 31 parameters
+    LV2_Atom_Forge forge;
+    lv2_atom_forge_init(&forge, const_cast<LV2_URID_Map*>(map_));
+    lv2_atom_forge_set_buffer(&forge, buf, sizeof buf);
+    if (!forgeKeptMessage(forge, urid_.kept, edition_, kept, false)) return;
     const auto* atom = reinterpret_cast<const LV2_Atom*>(buf);
     write_(controller_, ports_.control(), lv2_atom_total_size(atom), urid_.eventTransfer, atom);
 }

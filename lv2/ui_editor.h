@@ -15,6 +15,7 @@
 #include "gui/status.h"
 #include "lv2/compare.h"
 #include "lv2/feed.h"
+#include "lv2/kept_message.h"
 #include "lv2/phase.h"
 #include "lv2/ports.h"
 #include "lv2/ui_features.h"
@@ -47,8 +48,8 @@ public:
     oeqgui::Gui& gui() { return gui_; }
     const oeq::Edition& edition() const { return edition_; }
     // A host's port_event: parameter values (clamped) and the status figures, one float
-    // (format 0) each; and the analyser's feed and COMPARE's figure on the notify port, as
-    // atom:eventTransfer. Anything else is ignored.
+    // (format 0) each; and the analyser's feed, COMPARE's figure and the kept A/B setting on the
+    // notify port, as atom:eventTransfer. Anything else is ignored.
     void portEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer);
     // Once per host idle call, before the pump: publishes the status line, writes a finished
     // MATCH fit to the knobs and tells the plug-in when the analyser was switched.
@@ -65,9 +66,12 @@ public:
     // the plug-in is told so when it opens and when it goes away.
     void openCompare();
     void closeCompare();
-    // The phase mode lives in the plug-in, which the editor asks for it when it opens; PHASE
+    // The phase mode lives in the plug-in, which the editor asks for it when it opens; LINEAR
     // shows it once the plug-in has told it (analog until then), and a click sends the request.
     void askPhase();
+    // Asks the plug-in for the kept A/B setting, which the editor does not know until the
+    // plug-in answers (without the host's URID map, never: there is then no A/B).
+    void askKept();
 
 private:
     void setParam(int id, double value);
@@ -77,12 +81,14 @@ private:
     void sendCompare(bool compare, bool measure);
     void wirePhase();
     void sendPhase(const PhaseRequest& request);
+    void sendKept(const oeq::KeptSetting& kept);
 
     struct Urids {
         LV2_URID eventTransfer = 0, boolean = 0;
         LV2_URID analyser = 0, analyserOn = 0, analyserInput = 0;
         FeedUrids feed;
         CompareUrids compare;
+        KeptUrids kept;
         PhaseUrids phase;
     };
 
@@ -99,6 +105,9 @@ private:
     PhaseNotice phase_;      // the plug-in's last notice, or the mode the editor last asked for
     bool phaseKnown_ = false;
     double values_[oeq::MAX_PARAMS];
+    // The plug-in's kept A/B setting as it last told it, or as the editor last told the plug-in.
+    oeq::KeptSetting kept_;
+    bool keptKnown_ = false;
     int32_t gestureOpen_ = -1;
     oeqgui::StatusFigures figures_;
     oeqgui::StatusShown status_;

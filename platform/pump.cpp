@@ -74,7 +74,7 @@ void Gui::pump() {
                     repaint |= onWheel(ev.xbutton.button == WHEEL_UP, ev.xbutton.x, ev.xbutton.y);
                 break;
             case ButtonRelease:
-                if (ev.xbutton.button == Button1) repaint |= onRelease();
+                if (ev.xbutton.button == Button1) repaint |= onRelease(ev.xbutton.time);
                 break;
             case MotionNotify:
                 repaint |= onMotion(ev.xmotion.x, ev.xmotion.y);

@@ -55,7 +55,7 @@ void wireCompare(Plugin* p, oeqgui::Gui& g) {
     g.loudnessChange = [p] { return p->core.loudnessChange(); };
 }
 
-// PHASE: the mode is the instance's, chosen here as a state chooses it; the host restarts the
+// LINEAR: the phase mode is the instance's, chosen here as a state chooses it; the host restarts the
 // plug-in to take it.
 void wirePhase(Plugin* p, oeqgui::Gui& g) {
     g.getPhase = [p] { return p->core.phase.load(); };
@@ -83,6 +83,12 @@ oeqgui::Gui* makeEditor(Plugin* p) {
     g->statusText = [p] { return p->status; };
     g->gesture = [p](int id, bool begin) { editorGesture(*p, id, begin); };
     g->curves = [p](std::vector<double>& now, std::vector<double>& flat) { oeq::responseCurves(p->core.target(0), now, flat); };
+    // The kept A/B setting is the instance's, on the main thread as the state's save and load.
+    g->getKept = [p](oeq::KeptSetting& k) {
+        k = p->core.kept.load();
+        return true;
+    };
+    g->setKept = [p](const oeq::KeptSetting& k) { p->core.kept.store(k); };
     if (p->core.edition.sets == 2)
         g->secondCurve = [p](std::vector<double>& now) {
             now.resize(oeq::RESPONSE_POINTS);

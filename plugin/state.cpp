@@ -1,4 +1,5 @@
-// clap.state: the core's state text through the host's streams.
+// clap.state: the core's state text through the host's streams: the heard setting, and the
+// kept A/B setting while it differs.
 #include <cstdint>
 #include <string>
 
@@ -13,7 +14,8 @@ bool st_save(const clap_plugin_t* plugin, const clap_ostream_t* stream) {
     if (!p || !stream || !stream->write) return false;
     try {
         char buf[oeq::STATE_BUFFER];
-        size_t len = oeq::formatState(p->core.edition, p->core.values, buf, sizeof buf);
+        const oeq::KeptSetting kept = p->core.kept.load();
+        size_t len = oeq::formatState(p->core.edition, p->core.values, buf, sizeof buf, &kept);
         len += oeq::formatPhaseLine(p->core.phase.load(), buf + len, sizeof buf - len);
         size_t done = 0;
         while (done < len) {
@@ -42,7 +44,9 @@ bool st_load(const clap_plugin_t* plugin, const clap_istream_t* stream) {
             text.append(chunk, static_cast<size_t>(r) < sizeof chunk ? static_cast<size_t>(r) : sizeof chunk);
             if (text.size() > oeq::STATE_MAX_BYTES) return false;  // refused whole; the store is untouched
         }
-        const bool changed = oeq::parseState(p->core.edition, text.data(), text.size(), p->core.values);
+        oeq::KeptSetting kept;
+        const bool changed = oeq::parseState(p->core.edition, text.data(), text.size(), p->core.values, &kept);
+        p->core.kept.store(kept);
         p->core.changed.store(true);
         // A state without the line, as every state before the mode existed, is analog.
         choosePhase(*p, oeq::parsePhaseLine(text.data(), text.size()));

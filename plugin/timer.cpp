@@ -56,7 +56,7 @@ void on_timer(const clap_plugin_t* plugin, clap_id) {
         try {
             updateStatus(*p);
             feedEditor(*p);
-            p->gui->matchTick();
+            p->gui->tick();
             p->gui->pump();
         } catch (...) {
             // A failed tick is dropped; the next one starts afresh.
@@ -74,8 +74,10 @@ void updateStatus(Plugin& p) {
     f.cpuShare = p.core.cpuShare.load();
     f.oversampled = p.core.channels[0].factor >= 2;
     f.linear = p.activePhase == oeq::Phase::Linear;
+    f.latency = p.core.latency() / p.core.sampleRate;
     f.rateKnown = true;
     f.sampleRate = p.core.sampleRate;
     f.idle = p.core.idle.load();
+    if (p.gui) f.loudnessChange = p.gui->loudnessFigure();
     oeqgui::publishStatus(f, p.status, p.statusTail, p.statusAge);
 }

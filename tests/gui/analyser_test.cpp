@@ -222,11 +222,12 @@ TEST(AnalyserGraph, LegendNamesTheSpectraOnlyWhileOn) {
 
 TEST(AnalyserGraph, ChangeKeyFollowsTheSpectrumOnlyWhileOn) {
     GraphFixture f;
+    f.gui.match.skipIntro();
     f.gui.analyser.setRate(RATE);
     char off[512], on[512], fed[512];
     vmw::prefs()->analyser = false;
     f.gui.changeKey(off, sizeof off);
-    EXPECT_STREQ(off, "0|0|0|5|5|0|5|5|0|5|5|0|0|1|1|0|-1|-1|0|1200");
+    EXPECT_STREQ(off, "0|0|0|5|5|0|5|5|0|5|5|0|0|1|1|0|-1|-1|0|1200|K10000|");
     vmw::prefs()->analyser = true;
     f.gui.changeKey(on, sizeof on);
     feedBlocks(f.gui.analyser, sine(1000, 0.5, 24000), sine(1000, 0.5, 24000));

@@ -488,7 +488,7 @@ TEST(DescriptionLine, NamesTheDraggedOrHoveredItem) {
     };
     const Row rows[] = {
         {-1, 0, 0, 0, 1, 0, "LOW GAIN  +0.0 dB  (knob +0.00, range +/-12 dB)"},
-        {-1, 2, 0, 0, 1, 0, "MID 1 Q  0.89  (bandwidth 1.55 octaves; left = broad, right = narrow)"},
+        {-1, 2, 0, 0, 1, 0, "MID 1 Q 0.89 (1.55 oct)  (left = broad, right = narrow)"},
         {51, 0, 0, 0, 1, -3.5, "OUTPUT -3.5 dB"},  // the drag wins over the hover
         {-1, 51, 0, 0, 1, 24, "OUTPUT +24.0 dB"},
         {-1, 40, 1, 0, 1, 0, "LOW 60 Hz: pressed (both pressed: 160 Hz, none: 40 Hz)"},
@@ -520,7 +520,7 @@ TEST(DescriptionLine, NamesTheDraggedOrHoveredItem) {
     f.gui.hover = 2;
     char tiny[12];
     f.gui.describe(tiny, sizeof tiny);
-    EXPECT_STREQ(tiny, "MID 1 Q  0.");
+    EXPECT_STREQ(tiny, "MID 1 Q 0.8");
 }
 
 TEST(DescriptionLine, ShownOverTheControlRowOnlyWhenWanted) {
@@ -539,9 +539,9 @@ TEST(DescriptionLine, ShownOverTheControlRowOnlyWhenWanted) {
         DrawFixture::setPrefs(true, r.tips);
         f.paint();
         // Inside the box, right of any text; the box is 92 % opaque over the row.
-        const Rgb c = f.stripAt(1075, 62);
+        const Rgb c = f.stripAt(1075, 100);
         EXPECT_TRUE(near(c, r.shown ? Rgb{13, 14, 16} : STRIP_BG, 1)) << c;
-        const Rgb edge = f.stripAt(800, 56);
+        const Rgb edge = f.stripAt(800, 94);
         EXPECT_EQ(near(edge, {62, 65, 72}, 1), r.shown) << edge;
     }
     DrawFixture::setPrefs(true, true);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ab.h"
 #include "core/editions.h"
 #include "core/params.h"
 #include "gui/gui.h"
@@ -20,6 +21,11 @@ struct EditorFixture {
     const oeq::Edition& edition;
     double values[oeq::MAX_PARAMS];
     std::vector<Call> calls;
+    // A/B: the instance's kept setting (A = B at first), unknown while keptKnown is false; every
+    // write of it.
+    oeq::KeptSetting kept;
+    bool keptKnown = true;
+    std::vector<oeq::KeptSetting> keptWrites;
     oeqgui::Gui gui;
 
     explicit EditorFixture(int width = 1400, const oeq::Edition& e = oeq::STEREO_EDITION) : edition(e) {
@@ -33,6 +39,20 @@ struct EditorFixture {
             calls.push_back({"set", id, values[id]});
         };
         gui.gesture = [this](int id, bool begin) { calls.push_back({begin ? "begin" : "end", id, 0.0}); };
+        gui.getKept = [this](oeq::KeptSetting& k) {
+            if (keptKnown) k = kept;
+            return keptKnown;
+        };
+        gui.setKept = [this](const oeq::KeptSetting& k) {
+            kept = k;
+            keptWrites.push_back(k);
+        };
+    }
+    // A kept setting of values of its own: the edition's defaults.
+    oeq::KeptSetting keptDefaults(int heard = oeq::SLOT_A) const {
+        double d[oeq::MAX_PARAMS];
+        for (int i = 0; i < edition.paramCount; ++i) d[i] = edition.params[i].def;
+        return oeq::keptValues(edition, d, heard);
     }
     // Window pixels of a point given in panel or strip units; panel y on a front.
     double px(double panelX) const { return panelX * gui.width / 2000.0; }

@@ -57,6 +57,9 @@ cairo_surface_t* paintReferenceSetting() {
     };
     vmw::prefs()->bands = true;
     vmw::prefs()->tips = true;
+    // A steady editor: MATCH's introduction has gone, and B holds a setting of its own.
+    f.gui.match.skipIntro();
+    f.kept = f.keptDefaults();
     // The linear mode, with its latency beside the switch.
     f.gui.getPhase = [] { return oeq::Phase::Linear; };
     f.gui.setPhase = [](oeq::Phase) {};

@@ -120,7 +120,10 @@ TEST(MatchSteps, LitStepHintAndApplyFollowTheUser) {
     }
     // The fit is written, says so for a while, and the status line is the figures' again.
     ASSERT_TRUE(ticksUntilApplied(f.gui));
-    EXPECT_EQ(m.hint().rfind("MATCH applied; the level is yours: the reference is ", 0), 0u) << m.hint();
+    // Where the setting before the match went, after the level.
+    EXPECT_EQ(m.hint().rfind("MATCH applied; the reference is ", 0), 0u) << m.hint();
+    const std::string back = ": level is left to you \xC2\xB7 the setting before the match is in B";
+    EXPECT_EQ(m.hint().find(back), m.hint().size() - back.size()) << m.hint();
     for (int i = 0; i < Match::NOTE_TICKS; ++i) f.gui.matchTick();
     EXPECT_EQ(m.hint(), "");
     EXPECT_TRUE(m.canApply());
@@ -174,6 +177,22 @@ TEST(MatchSteps, ApplyWritesTheFitOfWhatWasLearned) {
     EXPECT_EQ(f.calls, expected);
     EXPECT_GE(expected.size(), 4u) << "a fit that moves something";
     EXPECT_EQ(f.values[oeq::P_OUTPUT], -3.0);
+
+    // The level the fit leaves alone, by how much and which way.
+    char level[64];
+    std::snprintf(level, sizeof level, "%.1f dB %s", std::fabs(want.levelDb), want.levelDb > 0 ? "louder" : "quieter");
+    EXPECT_EQ(f.gui.match.hint(), std::string("MATCH applied; the reference is ") + level +
+                                      ": level is left to you \xC2\xB7 the setting before the match is in B");
+
+    // The way back: what the fit replaced went to B first, so that a click on B brings it back,
+    // one write per control the fit moved.
+    ASSERT_EQ(f.keptWrites.size(), 1u);
+    EXPECT_EQ(f.kept.heard, oeq::SLOT_A);
+    for (int id = 0; id < oeq::PARAM_COUNT; ++id) EXPECT_EQ(f.kept.values[id], before[id]) << id;
+    f.calls.clear();
+    ASSERT_TRUE(f.gui.hearSlot(oeq::SLOT_B));
+    EXPECT_EQ(f.calls.size(), expected.size());
+    for (int id = 0; id < oeq::PARAM_COUNT; ++id) EXPECT_EQ(f.values[id], before[id]) << id;
 }
 
 // The learned bands are cut at the rate they were taken at: a new rate starts a lit step

@@ -111,9 +111,9 @@ TEST(PanelModel, KnobTexts) {
         {3, 5, 1, "MID 1 FREQ  123 Hz"},
         {6, 5, 1, "MID 2 FREQ  391 Hz"},
         {9, 5, 1, "MID 3 FREQ  1.53 kHz"},
-        {2, 0, 1, "MID 1 Q  0.18  (bandwidth 5.00 octaves; left = broad, right = narrow)"},
-        {5, 5, 1, "MID 2 Q  0.89  (bandwidth 1.55 octaves; left = broad, right = narrow)"},
-        {8, 10, 1, "MID 3 Q  4.32  (bandwidth 0.33 octaves; left = broad, right = narrow)"},
+        {2, 0, 1, "MID 1 Q 0.18 (5.00 oct)  (left = broad, right = narrow)"},
+        {5, 5, 1, "MID 2 Q 0.89 (1.55 oct)  (left = broad, right = narrow)"},
+        {8, 10, 1, "MID 3 Q 4.32 (0.33 oct)  (left = broad, right = narrow)"},
     };
     for (const Row& r : rows) {
         EditorFixture f;
@@ -152,7 +152,7 @@ TEST(PointerInput, DoubleClickCentresTheKnobInOneGesture) {
         f.values[6] = 2.0;
         const auto at = [&](int k) { return std::make_pair(OEQKNOB[k].x, OEQKNOB[k].y); };
         f.gui.onPress(at(2).first, at(2).second, 10000);
-        f.gui.onRelease();
+        f.gui.onRelease(0);
         f.calls.clear();
         EXPECT_TRUE(f.gui.onPress(at(r.second).first, at(r.second).second, 10000 + r.gapMs));
         const int id = oeqgui::KPARAM[r.second];
@@ -189,7 +189,7 @@ TEST(PointerInput, DragTravelIsTheSameAtAnyWidth) {
         EXPECT_EQ(f.values[id], oeq::PD[id].max) << r.width;
         f.gui.onMotion(x, y + 3000);
         EXPECT_EQ(f.values[id], oeq::PD[id].min) << r.width;
-        EXPECT_TRUE(f.gui.onRelease());
+        EXPECT_TRUE(f.gui.onRelease(0));
         ASSERT_GE(f.calls.size(), 4u);
         EXPECT_EQ(f.calls.front(), (Call{"begin", id, 0.0}));
         EXPECT_EQ(f.calls.back(), (Call{"end", id, 0.0}));
@@ -261,7 +261,7 @@ TEST(PointerInput, HoverLeaveAndReleaseOutsideADrag) {
     EXPECT_TRUE(f.gui.onMotion(1900, 60));
     EXPECT_EQ(f.gui.hover, -1);
     EXPECT_FALSE(f.gui.tipShown);
-    EXPECT_FALSE(f.gui.onRelease());  // no drag: nothing to end, nothing to paint
+    EXPECT_FALSE(f.gui.onRelease(0));  // no drag: nothing to end, nothing to paint
     EXPECT_FALSE(f.gui.onLeave());
 
     // Leaving while dragging keeps the drag and its description; the release ends it
@@ -272,7 +272,7 @@ TEST(PointerInput, HoverLeaveAndReleaseOutsideADrag) {
     EXPECT_EQ(f.gui.hover, -1);
     EXPECT_TRUE(f.gui.tipShown);
     EXPECT_EQ(f.gui.dragKnob, 0);
-    EXPECT_TRUE(f.gui.onRelease());
+    EXPECT_TRUE(f.gui.onRelease(0));
     EXPECT_EQ(f.calls, (std::vector<Call>{{"begin", 0, 0.0}, {"end", 0, 0.0}}));
 }
 
@@ -293,13 +293,15 @@ TEST(PointerInput, BandListSwitchFlipsAndSavesThePreference) {
     vmw::prefsResetForTest();
 }
 
-// PHASE: shown and hit only where the format's glue offers the mode; a click chooses the other
-// mode, no parameter moves, and the frame's key follows the mode and its latency.
-TEST(PointerInput, PhaseSwitchChoosesTheOtherMode) {
+// LINEAR, the phase mode's key: there and hit only where the format's glue offers the mode; a
+// click chooses the other mode, no parameter moves, the frame's key follows the mode and its
+// latency, and the description says what the mode costs.
+TEST(PointerInput, LinearKeyChoosesTheOtherMode) {
     EditorFixture f(1200);
-    const oeqgui::StripRect& r = oeqgui::PHASE_SWITCH_AREA;
-    const double x = f.stripX(0.5 * (r.x0 + r.x1)), y = f.stripY(16);
+    const oeqgui::StripRect& r = oeqgui::KEY_AREA[0][oeqgui::KEY_LINEAR];
+    const double x = f.stripX(0.5 * (r.x0 + r.x1)), y = f.stripY(0.5 * (r.y0 + r.y1));
     EXPECT_FALSE(f.gui.hasPhase());
+    EXPECT_EQ(f.gui.hitStripItem(x, y), oeqgui::ITEM_NONE);
     EXPECT_FALSE(f.gui.onPress(x, y, 0));
     oeq::Phase mode = oeq::Phase::Analog;
     std::vector<oeq::Phase> chosen;
@@ -317,20 +319,32 @@ TEST(PointerInput, PhaseSwitchChoosesTheOtherMode) {
     EXPECT_EQ(chosen, (std::vector<oeq::Phase>{oeq::Phase::Linear, oeq::Phase::Analog}));
     EXPECT_STRNE(analog, linear);
     EXPECT_TRUE(f.calls.empty());
+    char line[200];
+    ASSERT_TRUE(f.gui.describeStripItem(oeqgui::ITEM_KEY0 + oeqgui::KEY_LINEAR, line, sizeof line));
+    EXPECT_NE(std::string(line).find("210 ms of latency"), std::string::npos) << line;
 }
 
 TEST(PointerInput, ChangeKeyCoversValuesInteractionWidthAndStatus) {
     EditorFixture f(1400);
     char key[512];
     f.gui.changeKey(key, sizeof key);
-    EXPECT_STREQ(key, "0|0|0|5|5|0|5|5|0|5|5|0|0|1|1|0|-1|-1|0|1400");
+    // A new editor's status line says what MATCH does.
+    EXPECT_STREQ(key, "0|0|0|5|5|0|5|5|0|5|5|0|0|1|1|0|-1|-1|0|1400|K10000|"
+                      "MATCH gives your mix the tone of a reference: click LEARN REF to start");
+    f.gui.match.skipIntro();
     f.values[oeq::P_OUTPUT] = -3.5;
     f.gui.hover = 51;
     f.gui.tipShown = true;
     f.gui.statusText = [] { return std::string(600, 'x'); };
     f.gui.changeKey(key, sizeof key);
-    EXPECT_EQ(std::strncmp(key, "0|0|0|5|5|0|5|5|0|5|5|0|0|1|1|-3.5|-1|51|1|1400xxx", 48), 0);
+    EXPECT_EQ(std::strncmp(key, "0|0|0|5|5|0|5|5|0|5|5|0|0|1|1|-3.5|-1|51|1|1400|K10000|xxx", 55), 0) << key;
     EXPECT_EQ(std::strlen(key), 511u);
+    // The keys beside MATCH: B heard and differing, COMPARE on, MATCH LEVEL possible.
+    f.kept = f.keptDefaults(oeq::SLOT_B);
+    f.gui.pressCompare(0);
+    f.gui.loudnessChange = [] { return 1.0; };
+    f.gui.changeKey(key, sizeof key);
+    EXPECT_NE(std::strstr(key, "|1400|K11111|"), nullptr) << key;
 }
 
 // Two fronts -----------------------------------------------------------------
@@ -384,7 +398,7 @@ TEST(TwoFronts, DragOnTheLowerFrontIsOneGestureOnTheSecondSet) {
     f.gui.onPress(x, y, 1000);
     EXPECT_EQ(f.gui.dragKnob, 103);
     EXPECT_TRUE(f.gui.onMotion(x, y - 125));  // half the travel
-    EXPECT_TRUE(f.gui.onRelease());
+    EXPECT_TRUE(f.gui.onRelease(0));
     EXPECT_EQ(f.calls, (std::vector<Call>{{"begin", 20, 0.0}, {"set", 20, 10.0}, {"end", 20, 0.0}}));
     EXPECT_EQ(f.values[4], 5.0);  // the first set's MID 1 FREQ did not move
 

@@ -2,6 +2,8 @@
 // tell the editor its rate gets the line without it.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "gui/status.h"
 
 TEST(StatusLine, FromTheFigures) {
@@ -15,8 +17,16 @@ TEST(StatusLine, FromTheFigures) {
          "CPU 12.3 % of one core \xC2\xB7 1x \xC2\xB7 96000 Hz \xC2\xB7 idle (silent input)"},
         {{0.5, true, false, 0.0, false}, "CPU 50.0 % of one core \xC2\xB7 2x internal rate"},
         {{0.5, false, false, 0.0, true}, "CPU 50.0 % of one core \xC2\xB7 1x \xC2\xB7 idle (silent input)"},
-        // The linear engine runs at the host rate, whatever the oversampler would do.
-        {{0.2, true, true, 48000.0, false, true}, "CPU 20.0 % of one core \xC2\xB7 linear phase \xC2\xB7 48000 Hz"},
+        // The loudness the setting adds, one decimal, its sign always, never a negative zero.
+        {{0.5, true, true, 48000.0, false, 1.26},
+         "CPU 50.0 % of one core \xC2\xB7 2x internal rate \xC2\xB7 48000 Hz \xC2\xB7 EQ: +1.3 LU"},
+        {{0.5, false, false, 0.0, false, -0.04}, "CPU 50.0 % of one core \xC2\xB7 1x \xC2\xB7 EQ: +0.0 LU"},
+        {{0.5, false, false, 0.0, false, -2.0}, "CPU 50.0 % of one core \xC2\xB7 1x \xC2\xB7 EQ: -2.0 LU"},
+        {{0.5, false, false, 0.0, false, INFINITY}, "CPU 50.0 % of one core \xC2\xB7 1x"},
+        // The linear engine runs at the host rate, whatever the oversampler would do; its
+        // latency in milliseconds.
+        {{0.2, true, true, 48000.0, false, NAN, true, 0.21}, "CPU 20.0 % of one core \xC2\xB7 linear phase 210 ms \xC2\xB7 48000 Hz"},
+        {{0.2, false, false, 0.0, false, NAN, true}, "CPU 20.0 % of one core \xC2\xB7 linear phase"},
     };
     for (const Row& r : rows) EXPECT_EQ(oeqgui::statusLine(r.f), r.line);
 }
@@ -36,4 +46,23 @@ TEST(StatusLine, PublishingWithoutARate) {
     f.idle = true;
     oeqgui::publishStatus(f, shown);
     EXPECT_EQ(shown.text, "CPU 25.0 % of one core \xC2\xB7 1x \xC2\xB7 idle (silent input)");
+}
+
+// The loudness figure is a measurement like the CPU figure: once shown it moves with the CPU
+// figure's refresh, but it shows, and goes, at once.
+TEST(StatusLine, LoudnessFigureRefreshesWithTheCpuFigure) {
+    oeqgui::StatusFigures f;
+    oeqgui::StatusShown shown;
+    oeqgui::publishStatus(f, shown);
+    f.loudnessChange = 1.0;
+    oeqgui::publishStatus(f, shown);
+    EXPECT_EQ(shown.text, "CPU 0.0 % of one core \xC2\xB7 1x \xC2\xB7 EQ: +1.0 LU");
+    f.loudnessChange = 1.5;
+    for (int tick = 1; tick < 15; ++tick) oeqgui::publishStatus(f, shown);
+    EXPECT_EQ(shown.text, "CPU 0.0 % of one core \xC2\xB7 1x \xC2\xB7 EQ: +1.0 LU");
+    oeqgui::publishStatus(f, shown);
+    EXPECT_EQ(shown.text, "CPU 0.0 % of one core \xC2\xB7 1x \xC2\xB7 EQ: +1.5 LU");
+    f.loudnessChange = NAN;
+    oeqgui::publishStatus(f, shown);
+    EXPECT_EQ(shown.text, "CPU 0.0 % of one core \xC2\xB7 1x");
 }

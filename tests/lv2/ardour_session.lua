@@ -7,7 +7,7 @@
 -- URI (one with stereo in and out) on the master bus with the given controls set (by
 -- control index), or with a preset loaded as Ardour's preset menu loads it, saved and
 -- closed; with phase=linear, the plug-in's saved state put in the linear mode, as the
--- editor's PHASE switch leaves it; the noise file placed on the track; the session reopened,
+-- editor's LINEAR key leaves it; the noise file placed on the track; the session reopened,
 -- the plug-in's values printed, and the track's range exported through it as 32-bit float
 -- WAV.
 -- Everything the test checks is printed as "key value..." lines.

@@ -6,6 +6,7 @@
 #include <lv2/atom/util.h>
 #include <lv2/core/lv2.h>
 #include <lv2/parameters/parameters.h>
+#include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
 #include <algorithm>
@@ -14,14 +15,18 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <map>
 #include <new>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/ab.h"
+#include "core/state_text.h"
 #include "lv2/compare.h"
 #include "lv2/feed.h"
+#include "lv2/kept_message.h"
 #include "lv2/inline_display.h"
 #include "lv2/ports.h"
 #include "tests/support/loudness.h"
@@ -48,6 +53,13 @@ struct UridMap {
     LV2_Feature feature{LV2_URID__map, &map_};
     const LV2_Feature* list[2] = {&feature, nullptr};
 };
+
+// A kept setting of values of its own: the edition's defaults.
+oeq::KeptSetting keptDefaults(const oeq::Edition& e, int heard = oeq::SLOT_A) {
+    double d[oeq::MAX_PARAMS];
+    for (int id = 0; id < e.paramCount; ++id) d[id] = e.params[id].def;
+    return oeq::keptValues(e, d, heard);
+}
 
 // The host's side of the inline display: counts the plug-in's requests for a new picture.
 struct QueueDraw {
@@ -117,8 +129,9 @@ struct Rig {
         }
         lv2_atom_forge_pop(&forge, &seq);
     }
-    // The next run's requests: COMPARE's, as the editor sends it.
-    void askCompare(bool compare, bool measure) {
+    // The next run's requests: COMPARE's, as the editor sends it, and with `kept` the
+    // editor's kept A/B setting and its question for the plug-in's.
+    void askCompare(bool compare, bool measure, const oeq::KeptSetting* kept = nullptr) {
         lv2_atom_forge_set_buffer(&forge, requests.data(), requests.size());
         LV2_Atom_Forge_Frame seq, obj;
         lv2_atom_forge_sequence_head(&forge, &seq, 0);
@@ -129,6 +142,11 @@ struct Rig {
         lv2_atom_forge_key(&forge, urid(OEQ_LV2_MEASURE_LOUDNESS_URI));
         lv2_atom_forge_bool(&forge, measure);
         lv2_atom_forge_pop(&forge, &obj);
+        if (kept) {
+            const oeqlv2::KeptUrids u = oeqlv2::mapKeptUrids(*map);
+            EXPECT_TRUE(oeqlv2::forgeKeptMessage(forge, u, edition, *kept, true));
+            EXPECT_TRUE(oeqlv2::forgeKeptAsk(forge, u, true));
+        }
         lv2_atom_forge_pop(&forge, &seq);
     }
     // The loudness figures the last run sent.
@@ -144,6 +162,35 @@ struct Rig {
             if (v && v->type == forge.Double) seen.push_back(reinterpret_cast<const LV2_Atom_Double*>(v)->body);
         }
         return seen;
+    }
+    // The next run's requests: the editor's kept A/B setting, and, with `ask`, its question
+    // for the plug-in's.
+    void sendKept(const oeq::KeptSetting* kept, bool ask = false) {
+        lv2_atom_forge_set_buffer(&forge, requests.data(), requests.size());
+        LV2_Atom_Forge_Frame seq;
+        lv2_atom_forge_sequence_head(&forge, &seq, 0);
+        const oeqlv2::KeptUrids u = oeqlv2::mapKeptUrids(*map);
+        if (kept) {
+            EXPECT_TRUE(oeqlv2::forgeKeptMessage(forge, u, edition, *kept, true));
+        }
+        if (ask) {
+            EXPECT_TRUE(oeqlv2::forgeKeptAsk(forge, u, true));
+        }
+        lv2_atom_forge_pop(&forge, &seq);
+    }
+    // The kept setting the last run told the editor, if it told one.
+    bool toldKept(oeq::KeptSetting& kept) {
+        const auto* seq = reinterpret_cast<const LV2_Atom_Sequence*>(notify.data());
+        const oeqlv2::KeptUrids u = oeqlv2::mapKeptUrids(*map);
+        bool told = false;
+        LV2_ATOM_SEQUENCE_FOREACH(seq, ev) {
+            told |= oeqlv2::readKeptMessage(u, &ev->body, static_cast<uint32_t>(sizeof(LV2_Atom) + ev->body.size), edition,
+                                            kept);
+        }
+        return told;
+    }
+    const LV2_State_Interface* state() const {
+        return static_cast<const LV2_State_Interface*>(d->extension_data(LV2_STATE__interface));
     }
     // A run as a host makes it: the notify port's capacity announced first.
     void runWithPorts(uint32_t n) {
@@ -200,8 +247,11 @@ TEST(Lv2Dsp, RunAllocatesNothing) {
             rig.ask(true, true, inputHalves);
             rig.runWithPorts(64);
             rig.ask(false, false);
-            // The editor open: the loudness meters run, and a figure goes out on every run.
-            rig.askCompare(false, true);
+            // The editor open: the loudness meters run, and a figure goes out on every run; every
+            // run also takes a kept A/B setting and a question for it, and answers.
+            oeq::KeptSetting kept = keptDefaults(rig.edition);
+            kept.values[0] = 2.5;
+            rig.askCompare(false, true, &kept);
             std::mt19937 rng(3);
             std::uniform_real_distribution<float> noise(-0.3f, 0.3f);
             for (uint32_t c = 0; c < rig.channels; ++c)
@@ -214,7 +264,7 @@ TEST(Lv2Dsp, RunAllocatesNothing) {
                 oeqtest::Counting counting;
                 const int params = rig.edition.paramCount;
                 for (int k = 0; k < 2000; ++k) {
-                    if (k == 1000) rig.askCompare(true, true);
+                    if (k == 1000) rig.askCompare(true, true, &kept);
                     // Every band of every set moving, the switches (Listen too) flipping, and runs
                     // of every length up to past the chunk the boundary cuts them into.
                     rig.control[k % params] = static_cast<float>(rig.edition.params[k % params].min + (k % 7) * 0.9);
@@ -224,6 +274,9 @@ TEST(Lv2Dsp, RunAllocatesNothing) {
             audio.join();
             EXPECT_EQ(oeqtest::realtimeCounts(), before);
             EXPECT_GT(draws.requests, 0);
+            oeq::KeptSetting told;
+            EXPECT_TRUE(rig.toldKept(told));
+            EXPECT_EQ(told.values[0], 2.5);
         }
     }
 }
@@ -733,6 +786,249 @@ TEST(Lv2Dsp, FeedReaderRefusesMalformedMessages) {
     EXPECT_EQ(view.frames, 6u);
     EXPECT_EQ(view.sampleRate, 44100.0);
     EXPECT_EQ(view.out[5], -0.6f);
+}
+
+// The host's side of the state extension: what the plug-in stored, by key, as a host keeps it.
+struct StateStore {
+    struct Value {
+        std::vector<uint8_t> bytes;
+        uint32_t type, flags;
+    };
+    std::map<uint32_t, Value> values;
+    static LV2_State_Status store(LV2_State_Handle h, uint32_t key, const void* value, size_t size, uint32_t type,
+                                  uint32_t flags) {
+        const auto* b = static_cast<const uint8_t*>(value);
+        static_cast<StateStore*>(h)->values[key] = {std::vector<uint8_t>(b, b + size), type, flags};
+        return LV2_STATE_SUCCESS;
+    }
+    static const void* retrieve(LV2_State_Handle h, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags) {
+        auto& v = static_cast<StateStore*>(h)->values;
+        const auto it = v.find(key);
+        if (it == v.end()) return nullptr;
+        *size = it->second.bytes.size();
+        *type = it->second.type;
+        *flags = it->second.flags;
+        return it->second.bytes.data();
+    }
+    std::string text(uint32_t key) const {
+        const auto it = values.find(key);
+        return it == values.end() ? std::string() : std::string(reinterpret_cast<const char*>(it->second.bytes.data()));
+    }
+};
+
+// A/B through the state extension, as a host saves and restores a session: the ports are the
+// heard setting; the state holds the kept one as its lines, portable text, only while it
+// differs. A state without it (an older version's, one with A = B, a preset) is A = B at the
+// ports restored with it, and the plug-in tells the editor the kept setting after a restore
+// and when asked.
+TEST(Lv2Dsp, KeptSettingTravelsThroughTheState) {
+    for (uint32_t index : {0u, 2u}) {
+        UridMap urids;
+        Rig a(index, 48000, &urids, 256);
+        SCOPED_TRACE(a.edition.key);
+        const oeq::Edition& e = a.edition;
+        const uint32_t key = a.urid(OEQ_LV2_KEPT_STATE_URI);
+        auto save = [&](Rig& rig) {
+            StateStore st;
+            EXPECT_EQ(rig.state()->save(rig.h, StateStore::store, &st, 0, nullptr), LV2_STATE_SUCCESS);
+            return st;
+        };
+        a.runWithPorts(64);
+        EXPECT_TRUE(save(a).values.empty()) << "a fresh instance: A = B";
+
+        // The editor keeps B with a setting of its own; the ports hold A.
+        a.control[2] = -3.0f;
+        oeq::KeptSetting kept = keptDefaults(e);
+        kept.values[3] = 0.1;
+        kept.values[e.paramCount - 1] = 2;
+        a.sendKept(&kept);
+        a.runWithPorts(64);
+        const StateStore saved = save(a);
+        ASSERT_EQ(saved.values.size(), 1u);
+        const StateStore::Value& v = saved.values.at(key);
+        EXPECT_EQ(v.type, a.urid(LV2_ATOM__String));
+        EXPECT_EQ(v.flags, uint32_t(LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE));
+        char lines[oeq::STATE_BUFFER];
+        oeq::formatKept(e, kept, lines, sizeof lines);
+        EXPECT_EQ(saved.text(key), lines);
+        EXPECT_EQ(v.bytes.back(), 0) << "an atom:String ends in its terminator";
+
+        struct Case {
+            const char* what;
+            std::function<void(StateStore&)> state;
+            std::vector<std::pair<int, double>> kept;  // from the defaults; empty: A = B
+            int heard;
+        };
+        const Case cases[] = {
+            {"both settings", [&](StateStore& s) { s = saved; }, {{3, 0.1}, {e.paramCount - 1, 2}}, oeq::SLOT_A},
+            {"an older version's state", [](StateStore&) {}, {}, oeq::SLOT_A},
+            {"by hand, A kept", [&](StateStore& s) { StateStore::store(&s, key, "A 4 7.5\n", 9, a.urid(LV2_ATOM__String), 0); },
+             {{4, 7.5}}, oeq::SLOT_B},
+            {"not text", [&](StateStore& s) { StateStore::store(&s, key, "B 4 7.5\n", 9, a.urid(LV2_ATOM__Int), 0); }, {},
+             oeq::SLOT_A},
+            {"no kept line in it", [&](StateStore& s) { StateStore::store(&s, key, "4=7.5", 6, a.urid(LV2_ATOM__String), 0); },
+             {}, oeq::SLOT_A},
+            {"no terminator", [&](StateStore& s) { StateStore::store(&s, key, "B 4 7.5", 7, a.urid(LV2_ATOM__String), 0); },
+             {{4, 7.5}}, oeq::SLOT_A},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            Rig b(index, 48000, &urids, 256);
+            StateStore st;
+            c.state(st);
+            ASSERT_EQ(b.state()->restore(b.h, StateStore::retrieve, &st, 0, nullptr), LV2_STATE_SUCCESS);
+            // The host sets the ports it saved after the state.
+            b.control[2] = -3.0f;
+            b.runWithPorts(64);
+            oeq::KeptSetting told;
+            ASSERT_TRUE(b.toldKept(told)) << "a restore is told to the editor";
+            oeq::KeptSetting want = keptDefaults(e);
+            if (c.kept.empty()) want.values[2] = -3.0;  // A = B: the ports
+            for (auto [id, x] : c.kept) {
+                want.values[id] = x;
+                // Lines of one control set only, as a hand-written stereo state has, set both sets.
+                if (c.kept.size() == 1 && e.sets == 2) want.values[id + oeq::SET_STRIDE] = x;
+            }
+            want.heard = c.heard;
+            for (int id = 0; id < e.paramCount; ++id) EXPECT_EQ(told.values[id], want.values[id]) << id;
+            EXPECT_EQ(told.heard, c.heard);
+            EXPECT_EQ(told.same, c.kept.empty());
+            b.runWithPorts(64);
+            EXPECT_FALSE(b.toldKept(told)) << "once";
+            b.sendKept(nullptr, true);
+            b.runWithPorts(64);
+            EXPECT_TRUE(b.toldKept(told)) << "and when asked";
+            const StateStore again = save(b);
+            if (c.kept.empty()) {
+                EXPECT_TRUE(again.values.empty());
+                // A = B follows the ports: changed, they are still one setting.
+                b.control[5] = 4.0f;
+                b.runWithPorts(64);
+                EXPECT_TRUE(save(b).values.empty());
+            } else {
+                oeq::formatKept(e, want, lines, sizeof lines);
+                EXPECT_EQ(again.text(key), lines);
+            }
+        }
+    }
+    // Without the host's URID map there is no A/B to save, and nothing fails.
+    Rig bare(0, 48000);
+    StateStore st;
+    EXPECT_EQ(bare.state()->save(bare.h, StateStore::store, &st, 0, nullptr), LV2_STATE_SUCCESS);
+    EXPECT_EQ(bare.state()->restore(bare.h, StateStore::retrieve, &st, 0, nullptr), LV2_STATE_SUCCESS);
+    EXPECT_TRUE(st.values.empty());
+}
+
+// The kept message against what a confused or hostile sender could make: only a whole one,
+// of the edition's parameter count, finite, with a slot of 0 or 1, is taken, and its values are
+// clamped. Each goes to the reader in a buffer of exactly the size it claims.
+TEST(Lv2Dsp, KeptReaderRefusesMalformedMessages) {
+    UridMap urids;
+    LV2_Atom_Forge forge;
+    lv2_atom_forge_init(&forge, &urids.map_);
+    const oeqlv2::KeptUrids u = oeqlv2::mapKeptUrids(urids.map_);
+    const oeq::Edition& e = oeq::MS_EDITION;
+    struct Shape {
+        uint32_t count = 31, childSize = sizeof(double);
+        LV2_URID childType = 0, slotType = 0, sameType = 0, otype = 0;
+        double first = 1.0;
+        int32_t slot = 1;
+        bool withValues = true, withSlot = true, withSame = true;
+    };
+    auto make = [&](const Shape& s) {
+        std::vector<uint8_t> bytes(1024, 0);
+        double values[40] = {};
+        values[0] = s.first;
+        lv2_atom_forge_set_buffer(&forge, bytes.data(), bytes.size());
+        LV2_Atom_Forge_Frame frame;
+        lv2_atom_forge_object(&forge, &frame, 0, s.otype ? s.otype : u.kept);
+        if (s.withSlot) {
+            lv2_atom_forge_key(&forge, u.heard);
+            if (s.slotType == forge.Bool)
+                lv2_atom_forge_bool(&forge, s.slot != 0);
+            else
+                lv2_atom_forge_int(&forge, s.slot);
+        }
+        if (s.withSame) {
+            lv2_atom_forge_key(&forge, u.same);
+            if (s.sameType == forge.Int)
+                lv2_atom_forge_int(&forge, 0);
+            else
+                lv2_atom_forge_bool(&forge, false);
+        }
+        if (s.withValues) {
+            lv2_atom_forge_key(&forge, u.values);
+            lv2_atom_forge_vector(&forge, s.childSize, s.childType ? s.childType : forge.Double,
+                                  s.count * sizeof(double) / s.childSize, values);
+        }
+        lv2_atom_forge_pop(&forge, &frame);
+        bytes.resize(lv2_atom_total_size(reinterpret_cast<const LV2_Atom*>(bytes.data())));
+        return bytes;
+    };
+    auto read = [&](const std::vector<uint8_t>& bytes, uint32_t size, oeq::KeptSetting& k) {
+        std::vector<uint8_t> exact(bytes.begin(), bytes.begin() + std::min<size_t>(size, bytes.size()));
+        return oeqlv2::readKeptMessage(u, exact.data(), size, e, k);
+    };
+    auto with = [](auto change) {
+        Shape s;
+        change(s);
+        return s;
+    };
+    struct Row {
+        const char* what;
+        Shape shape;
+        bool good;
+    };
+    const Row rows[] = {
+        {"well formed", Shape{}, true},
+        {"a value beyond the knob, clamped", with([](Shape& s) { s.first = 99; }), true},
+        {"the stereo edition's count", with([](Shape& s) { s.count = 16; }), false},
+        {"one value too many", with([](Shape& s) { s.count = 32; }), false},
+        {"floats", with([&](Shape& s) { s.childType = forge.Float, s.childSize = sizeof(float); }), false},
+        {"longs", with([&](Shape& s) { s.childType = forge.Long; }), false},
+        {"a value that is not a number", with([](Shape& s) { s.first = std::nan(""); }), false},
+        {"an infinite value", with([](Shape& s) { s.first = INFINITY; }), false},
+        {"slot 2", with([](Shape& s) { s.slot = 2; }), false},
+        {"slot -1", with([](Shape& s) { s.slot = -1; }), false},
+        {"the slot as a bool", with([&](Shape& s) { s.slotType = forge.Bool; }), false},
+        {"no slot", with([](Shape& s) { s.withSlot = false; }), false},
+        {"no values", with([](Shape& s) { s.withValues = false; }), false},
+        {"no A = B flag", with([](Shape& s) { s.withSame = false; }), false},
+        {"the A = B flag as an int", with([&](Shape& s) { s.sameType = forge.Int; }), false},
+        {"an ask", with([&](Shape& s) { s.otype = u.ask; }), false},
+    };
+    for (const Row& r : rows) {
+        const std::vector<uint8_t> m = make(r.shape);
+        oeq::KeptSetting k;
+        EXPECT_EQ(read(m, static_cast<uint32_t>(m.size()), k), r.good) << r.what;
+        if (r.good) {
+            EXPECT_EQ(k.values[0], std::fmin(r.shape.first, e.params[0].max)) << r.what;
+        }
+    }
+    // Every prefix of a good message is refused.
+    const std::vector<uint8_t> m = make(Shape{});
+    oeq::KeptSetting k;
+    for (uint32_t size = 0; size < m.size(); ++size) EXPECT_FALSE(read(m, size, k)) << size;
+    ASSERT_TRUE(read(m, static_cast<uint32_t>(m.size()), k));
+    EXPECT_EQ(k.heard, oeq::SLOT_B);
+    EXPECT_FALSE(oeqlv2::isKeptAsk(u, m.data(), static_cast<uint32_t>(m.size())));
+
+    // Forged whole or not at all: a forge too small for the message keeps what it had.
+    std::vector<uint8_t> small(oeqlv2::keptEventBytes(e.paramCount) + 32, 0);
+    for (uint32_t room = 0; room < small.size(); room += 8) {
+        lv2_atom_forge_set_buffer(&forge, small.data(), 32 + room);
+        LV2_Atom_Forge_Frame seq;
+        lv2_atom_forge_sequence_head(&forge, &seq, 0);
+        const uint32_t before = forge.offset;
+        const bool fits = oeqlv2::forgeKeptMessage(forge, u, e, keptDefaults(e), true);
+        EXPECT_EQ(fits, 32 + room >= before + oeqlv2::keptEventBytes(e.paramCount)) << room;
+        if (!fits) {
+            EXPECT_EQ(forge.offset, before) << room;
+        }
+        lv2_atom_forge_pop(&forge, &seq);
+        const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*>(small.data());
+        EXPECT_EQ(sequence->atom.size, forge.offset - sizeof(LV2_Atom)) << room;
+    }
 }
 
 }  // namespace

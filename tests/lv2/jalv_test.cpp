@@ -266,6 +266,99 @@ TEST_F(Jalv, EmbedsTheEditorAndTakesItsEdits) {
     EXPECT_DOUBLE_EQ(savedValue(ttl, oeq::PD[7].symbol), 5.0) << ttl;  // MID 2 FREQ untouched
 }
 
+// A/B and COPY in the host, in the stereo and the M/S editor: a drag makes A (= B), a click on
+// B parts them, a wheel notch changes B, and the host's save holds B's ports with A kept in
+// the plug-in's state; a click on A returns the drag's value to the host's port; after COPY the
+// save holds one setting, as before A/B. The save with both, loaded again, still has both.
+TEST_F(Jalv, AbAndCopyReachTheHostAndItsSave) {
+    for (const char* uri : {oeqlv2::STEREO_URI, oeqlv2::MS_URI}) {
+        SCOPED_TRACE(uri);
+        const oeq::Edition& e = *oeqlv2::editionOfUri(uri);
+        const int height = e.sets == 2 ? 861 : 693;
+        Window top = 0, editor = 0;
+        const bool shown = launch({uri}, [&] {
+            const Window root = DefaultRootWindow(display);
+            top = findWindow(display, root, [&](Window w) { return titled(display, w, e.name); });
+            editor = top ? findWindow(display, top, [&](Window w) {
+                const auto i = oeqhost::windowInfo(display, w);
+                return i.width == 1400 && i.height == height && i.mapped;
+            })
+                         : 0;
+            return top && editor;
+        });
+        ASSERT_TRUE(shown) << slurp(dir + "/jalv.log");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        auto clickAt = [&](int x, int y) {
+            oeqhost::pointerTo(display, editor, x, y);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            oeqhost::buttonPress(display, 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            oeqhost::buttonRelease(display, 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        };
+        auto clickKey = [&](int key) {
+            const oeqgui::StripRect& r = oeqgui::KEY_AREA[e.sets - 1][key];
+            clickAt(static_cast<int>(std::lround(0.5 * (r.x0 + r.x1) * 1400 / 1200.0)),
+                    static_cast<int>(std::lround(e.sets * 168 + 0.5 * (r.y0 + r.y1) * 1400 / 1200.0)));
+        };
+        // A: MID 1 FREQ dragged up four knob positions, to 9.
+        const int x = static_cast<int>(std::lround(656 * 0.7)), y = static_cast<int>(std::lround(140 * 0.7));
+        oeqhost::pointerTo(display, editor, x, y);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        oeqhost::buttonPress(display, 1);
+        for (int dy = 10; dy <= 70; dy += 10) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            oeqhost::pointerTo(display, editor, x, y - dy);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        oeqhost::buttonRelease(display, 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // not a double click with B
+
+        clickKey(oeqgui::KEY_B);
+        oeqhost::pointerTo(display, editor, x, y);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        oeqhost::scroll(display, false);  // B: MID 1 FREQ one notch down, to 8.8
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        cairo_surface_t* shot = oeqhost::grab(display, editor);
+        ASSERT_NE(shot, nullptr);
+        cairo_surface_write_to_png(shot, (std::string(OEQ_TEST_OUTPUT_DIR) + "/jalv_ab_" + e.key + ".png").c_str());
+        cairo_surface_destroy(shot);
+        const char* freq = e.params[4].symbol;
+        const std::string prefix = e.sets == 2 ? "ms" : "st";
+        const std::string b = save(top, prefix + "heardb");
+        ASSERT_FALSE(b.empty());
+        EXPECT_FLOAT_EQ(static_cast<float>(savedValue(b, freq)), 8.8f) << b;
+        EXPECT_NE(b.find("ostrel-eq#keptSetting"), std::string::npos) << b;
+        EXPECT_NE(b.find("A 4 9"), std::string::npos) << "A kept, with the drag's value\n" << b;
+
+        clickKey(oeqgui::KEY_A);
+        clickKey(oeqgui::KEY_COPY);
+        const std::string copied = save(top, prefix + "copied");
+        ASSERT_FALSE(copied.empty());
+        EXPECT_DOUBLE_EQ(savedValue(copied, freq), 9.0) << copied;
+        EXPECT_EQ(copied.find("ostrel-eq#keptSetting"), std::string::npos) << "A = B: one setting\n" << copied;
+        jalv.reset();
+
+        // The save with both settings, loaded again: A is the kept one, and a click brings it.
+        ASSERT_TRUE(launch({"-l", dir + "/" + prefix + "heardb"}, [&] {
+            const Window root = DefaultRootWindow(display);
+            top = findWindow(display, root, [&](Window w) { return titled(display, w, e.name); });
+            editor = top ? findWindow(display, top, [&](Window w) {
+                const auto i = oeqhost::windowInfo(display, w);
+                return i.width == 1400 && i.height == height && i.mapped;
+            })
+                         : 0;
+            return top && editor;
+        })) << slurp(dir + "/jalv.log");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        clickKey(oeqgui::KEY_A);
+        const std::string back = save(top, prefix + "reloaded");
+        EXPECT_DOUBLE_EQ(savedValue(back, freq), 9.0) << back;
+        EXPECT_NE(back.find("B 4 8.8"), std::string::npos) << "B kept now, with its notch\n" << back;
+        jalv.reset();
+    }
+}
+
 // Runs a JACK command-line tool against the test's server; its output into `out`.
 int jackTool(const std::string& jackEnv, const std::string& cmd, const std::string& out) {
     return std::system(("env " + jackEnv + " JACK_NO_START_SERVER=1 " + cmd + " >'" + out + "' 2>&1").c_str());
@@ -431,10 +524,10 @@ TEST_F(Jalv, PlaysTheLinearModeFromAStateWithItsLatencyReported) {
     }
 }
 
-// PHASE in the embedded editor while the host runs: a click, and the host's worker makes the
+// LINEAR in the embedded editor while the host runs: a click, and the host's worker makes the
 // engine, the latency JACK reports becomes the linear mode's, and the host's save holds it; a
 // second click goes back to the oversampler's latency.
-TEST_F(Jalv, PhaseSwitchChangesTheModeWhileTheHostRuns) {
+TEST_F(Jalv, LinearKeyChangesTheModeWhileTheHostRuns) {
     if (!oeqtest::onPath("jack_lsp")) GTEST_SKIP() << "jack_lsp is not installed";
     const Window editor = start();
     ASSERT_NE(editor, 0u);
@@ -445,9 +538,9 @@ TEST_F(Jalv, PhaseSwitchChangesTheModeWhileTheHostRuns) {
     }();
     std::string latency;
     ASSERT_TRUE(waitFor([&] { return (latency = outputLatency(jackEnv, dir)).rfind("[ 63 ", 0) == 0; }, 5000)) << latency;
-    const oeqgui::StripRect& r = oeqgui::PHASE_SWITCH_AREA;
+    const oeqgui::StripRect& r = oeqgui::KEY_AREA[0][oeqgui::KEY_LINEAR];
     const int x = static_cast<int>(std::lround(0.5 * (r.x0 + r.x1) * 1400 / 1200.0));
-    const int y = static_cast<int>(std::lround(168 + 16 * 1400 / 1200.0));
+    const int y = static_cast<int>(std::lround(168 + 0.5 * (r.y0 + r.y1) * 1400 / 1200.0));
     auto click = [&] {
         oeqhost::pointerTo(display, editor, x, y);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

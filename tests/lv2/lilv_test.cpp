@@ -63,15 +63,17 @@ TEST(Lilv, ListsAndDescribesEveryPluginWithoutWarnings) {
     EXPECT_EQ(ls.err, "");
     EXPECT_EQ(ls.out, LR + "\n" + MONO + "\n" + MS + "\n" + STEREO + "\n");
     // What every plug-in has: the switches' choices by name, the output level's range, the
-    // ports for the editor, the editor, and the mixer strip's picture.
+    // ports for the editor, the editor, the mixer strip's picture, and the state that keeps the
+    // kept A/B setting.
     const char* const COMMON[] = {"Minimum:     -24.000000", "Maximum:     24.000000", "0 = \"40 Hz bell (no button)\"",
                                   "3 = \"4 kHz bell (both buttons)\"", "1 = \"+/-12 dB\"", "0 = \"Off (bypass)\"",
                                   "lv2core#toggled", "lv2core#enumeration", "Symbol:      range", "Symbol:      output",
                                   "Symbol:      latency", "Symbol:      cpu_share", "Symbol:      idle", "Symbol:      notify",
-                                  "ui#X11UI", "lv2core#hardRTCapable", "http://harrisonconsoles.com/lv2/inlinedisplay#interface",
+                                  "ui#X11UI", "lv2core#hardRTCapable", "Extension Data:    ", "http://harrisonconsoles.com/lv2/inlinedisplay#interface",
+                                  "http://lv2plug.in/ns/ext/state#interface",
                                   "http://harrisonconsoles.com/lv2/inlinedisplay#queue_draw",
                                   "http://lv2plug.in/ns/ext/worker#schedule", "http://lv2plug.in/ns/ext/worker#interface",
-                                  "http://lv2plug.in/ns/ext/state#interface", "Symbol:      freewheeling"};
+                                  "Symbol:      freewheeling"};
     struct Row {
         const std::string& uri;
         int latencyPort;  // then the status figures and the message ports, then audio, then freewheeling

@@ -8,13 +8,18 @@
 #include <lv2/atom/util.h>
 #include <lv2/urid/urid.h>
 
+#include <chrono>
 #include <cmath>
+#include <random>
+#include <thread>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "gui/prefs.h"
+#include "core/ab.h"
 #include "lv2/feed.h"
+#include "lv2/kept_message.h"
 #include "lv2/ports.h"
 #include "lv2/ui_editor.h"
 #include "tests/lv2/urid_map.h"
@@ -133,6 +138,98 @@ TEST(UiEditor, MatchAsksForTheInputAndLearnsNothingElse) {
     }
 }
 
+// APPLY's way back in the LV2 editor: before the fit's port writes, the plug-in is told the
+// setting they replace as its kept one, the slot heard unchanged, so that a click on B brings
+// it back in any host.
+TEST(UiEditor, ApplyTellsThePluginTheSettingBeforeTheMatchFirst) {
+    Urids urids;
+    LV2_URID_Map map{&urids, Urids::map};
+    oeqlv2::UiFeatures features;
+    features.map = &map;
+    vmw::prefs()->analyser = false;
+    struct Seen {
+        Urids* urids;
+        std::vector<std::pair<uint32_t, std::vector<uint8_t>>> writes;  // port, bytes
+        static void write(LV2UI_Controller c, uint32_t port, uint32_t size, uint32_t, const void* buf) {
+            const auto* b = static_cast<const uint8_t*>(buf);
+            static_cast<Seen*>(c)->writes.push_back({port, std::vector<uint8_t>(b, b + size)});
+        }
+    } seen{&urids, {}};
+    const oeq::Edition& e = oeq::STEREO_EDITION;
+    oeqlv2::UiEditor editor(e, Seen::write, &seen, features);
+    const oeqlv2::KeptUrids ku = oeqlv2::mapKeptUrids(map);
+    const oeqlv2::PortMap ports{e};
+    // The host's values and the plug-in's kept setting (A = B, A heard).
+    const float low = 2.0f;
+    editor.portEvent(0, sizeof low, 0, &low);
+    {
+        alignas(8) uint8_t buf[512];
+        LV2_Atom_Forge forge;
+        lv2_atom_forge_init(&forge, &map);
+        lv2_atom_forge_set_buffer(&forge, buf, sizeof buf);
+        ASSERT_TRUE(oeqlv2::forgeKeptMessage(forge, ku, e, oeq::KeptSetting{}, false));
+        editor.portEvent(ports.notify(), lv2_atom_total_size(reinterpret_cast<LV2_Atom*>(buf)),
+                         Urids::map(&urids, LV2_ATOM__eventTransfer), buf);
+    }
+    oeqgui::Gui& gui = editor.gui();
+    // Two tones of noise, the reference darker, learned from the plug-in's messages.
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> d(-0.2f, 0.2f);
+    std::vector<float> mix(96000), ref(96000);
+    float state = 0.0f;
+    for (size_t i = 0; i < mix.size(); ++i) {
+        mix[i] = d(rng);
+        state += 0.05f * (mix[i] - state);
+        ref[i] = 0.3f * mix[i] + 2.0f * state;
+    }
+    const oeqlv2::FeedUrids fu = oeqlv2::mapFeedUrids(map);
+    auto learn = [&](int step, const std::vector<float>& x) {
+        gui.pressMatch(step);
+        editor.syncAnalyser();
+        for (size_t at = 0; at + 2048 <= x.size(); at += 2048) {
+            std::vector<uint8_t> buf(32768);
+            LV2_Atom_Forge forge;
+            lv2_atom_forge_init(&forge, &map);
+            lv2_atom_forge_set_buffer(&forge, buf.data(), buf.size());
+            LV2_Atom_Forge_Frame seq;
+            lv2_atom_forge_sequence_head(&forge, &seq, 0);
+            ASSERT_TRUE(oeqlv2::forgeFeedMessage(forge, fu, x.data() + at, x.data() + at, 2048, 48000.0));
+            lv2_atom_forge_pop(&forge, &seq);
+            // The host hands over the event's body.
+            const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*>(buf.data());
+            const LV2_Atom_Event* ev = lv2_atom_sequence_begin(&sequence->body);
+            editor.portEvent(ports.notify(), lv2_atom_total_size(&ev->body), Urids::map(&urids, LV2_ATOM__eventTransfer),
+                             &ev->body);
+        }
+        gui.pressMatch(step);
+    };
+    learn(oeqgui::Match::LEARN_REFERENCE, ref);
+    learn(oeqgui::Match::LEARN_MIX, mix);
+    ASSERT_TRUE(gui.match.canApply());
+    double before[oeq::MAX_PARAMS];
+    for (int id = 0; id < e.paramCount; ++id) before[id] = gui.getParam(id);
+    editor.tick();  // learning over: the analyser's request goes
+    seen.writes.clear();
+    ASSERT_TRUE(gui.pressMatch(oeqgui::Match::APPLY));
+    bool applied = false;
+    for (int i = 0; i < 3000 && !applied; ++i) {
+        editor.tick();
+        for (const auto& w : seen.writes) applied |= w.first < uint32_t(e.paramCount);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(applied);
+    // The kept message first, then the ports the fit moves.
+    ASSERT_GE(seen.writes.size(), 2u);
+    ASSERT_EQ(seen.writes[0].first, ports.control());
+    oeq::KeptSetting kept;
+    ASSERT_TRUE(oeqlv2::readKeptMessage(ku, seen.writes[0].second.data(), uint32_t(seen.writes[0].second.size()), e, kept));
+    EXPECT_EQ(kept.heard, oeq::SLOT_A);
+    EXPECT_FALSE(kept.same);
+    for (int id = 0; id < e.paramCount; ++id) EXPECT_EQ(kept.values[id], before[id]) << id;
+    for (size_t i = 1; i < seen.writes.size(); ++i) EXPECT_LT(seen.writes[i].first, uint32_t(e.paramCount)) << i;
+    EXPECT_NE(gui.match.hint().find("the setting before the match is in B"), std::string::npos) << gui.match.hint();
+}
+
 }  // namespace
 
 namespace {
@@ -192,7 +289,7 @@ TEST(UiEditor, CompareGoesToThePluginAndTheFigureComesBack) {
     EXPECT_TRUE(std::isnan(gui.loudnessChange())) << "nothing shown of a plug-in no longer measuring";
 }
 
-// PHASE: the editor asks the plug-in for its mode when it opens and shows it once told, with
+// LINEAR: the editor asks the plug-in for its mode when it opens and shows it once told, with
 // the latency the plug-in names; a click sends the request and shows the new mode at once. The
 // latency port tells the status line what plays.
 TEST(UiEditor, PhaseGoesToThePluginAndItsNoticeComesBack) {

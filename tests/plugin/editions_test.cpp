@@ -211,7 +211,7 @@ TEST_F(Editions, NonFiniteInputCountsAsSilence) {
     }
 }
 
-// 31 lines, read back bit for bit; a stereo setting sets both control sets; a two-set state in
+// 31 lines, read back bit for bit; a stereo setting sets both control sets, the kept A/B one too; a two-set state in
 // the stereo plug-in sets what it has (the first set, range and output) and leaves the rest.
 TEST_F(Editions, StateMovesAcrossEditions) {
     oeqhost::Instance ms(module(), host, MS), other(module(), host, MS), stereo(module(), host, STEREO);
@@ -233,6 +233,14 @@ TEST_F(Editions, StateMovesAcrossEditions) {
 
     ASSERT_TRUE(stereo.loadState(text));
     for (clap_id id = 0; id < 16; ++id) EXPECT_EQ(stereo.paramValue(id), ms.paramValue(id)) << id;
+
+    // The kept A/B setting moves alike: a stereo one sets both of its control sets.
+    ASSERT_TRUE(other.loadState(stereoText + "B 0 -4.5\nB 12 2\nB 15 1\n"));
+    std::string kept;
+    ASSERT_TRUE(other.saveState(kept));
+    for (const char* line : {"\nB 0 -4.5\n", "\nB 16 -4.5\n", "\nB 12 2\n", "\nB 28 2\n", "\nB 15 1\n", "\nB 30 0\n"})
+        EXPECT_NE(kept.find(line), std::string::npos) << line << kept;
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), 62);
 }
 
 // Names say the channel first; the texts and typed values are the stereo plug-in's, per set.

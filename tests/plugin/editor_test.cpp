@@ -2,6 +2,7 @@
 // in a host window, pointer input through XTest, and what reaches the host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/editions.h"
 #include "core/match.h"
 #include "core/params.h"
 #include "core/phase.h"
@@ -120,6 +122,25 @@ protected:
         oeqhost::pointerTo(parent.display(), w, x, y);
         oeqhost::buttonPress(parent.display(), 1);
         oeqhost::buttonRelease(parent.display(), 1);
+    }
+    // A click on a key beside MATCH (oeqgui::StripKey) of an editor with `sets` fronts.
+    void clickKey(Window w, int sets, int key) {
+        const oeqgui::StripRect& r = oeqgui::KEY_AREA[sets - 1][key];
+        click(w, sx(0.5 * (r.x0 + r.x1)),
+              static_cast<int>(std::lround(sets * 168 + 0.5 * (r.y0 + r.y1) * 1400 / 1200.0)));
+    }
+    // The one gesture per control that A/B or APPLY sends: for each id whose value differs
+    // between `from` and `to`, in id order.
+    static std::vector<HostEvent> gesturesTo(const double* from, const double* to, int count) {
+        std::vector<HostEvent> evs;
+        for (int id = 0; id < count; ++id)
+            if (from[id] != to[id]) evs.insert(evs.end(), {{BEGIN, clap_id(id), 0}, {VAL, clap_id(id), to[id]}, {END, clap_id(id), 0}});
+        return evs;
+    }
+    std::string savedState() {
+        std::string text;
+        EXPECT_TRUE(inst->saveState(text));
+        return text;
     }
 
     oeqhost::ParentWindow parent{1600, 900};
@@ -356,20 +377,21 @@ TEST_F(Editor, AnalyserSwitchShowsWhatThePluginPlays) {
     gui->destroy(plugin);
 }
 
-// PHASE: a click chooses the linear mode, which is no parameter: the host hears no edit, is
+// LINEAR: a click chooses the linear mode, which is no parameter: the host hears no edit, is
 // asked to restart the plug-in, and after the restart the latency is the mode's and the state
-// holds it; a second click goes back. The switch shows the latency in milliseconds while
-// linear.
-TEST_F(Editor, PhaseSwitchAsksTheHostForARestart) {
+// holds it; a second click goes back. While linear the key is lit and the status line shows
+// the latency in milliseconds.
+TEST_F(Editor, LinearKeyAsksTheHostForARestart) {
     ASSERT_TRUE(inst->activate(48000, 1, 512));
     ASSERT_TRUE(inst->startProcessing());
     const Window w = open();
     Display* d = parent.display();
     ticks(3);
-    const double x = 0.5 * (oeqgui::PHASE_SWITCH_AREA.x0 + oeqgui::PHASE_SWITCH_AREA.x1);
+    const oeqgui::StripRect& r = oeqgui::KEY_AREA[0][oeqgui::KEY_LINEAR];
+    const double x = 0.5 * (r.x0 + r.x1), y = 0.5 * (r.y0 + r.y1);
     cairo_surface_t* analog = oeqhost::grab(d, w);
     ASSERT_NE(analog, nullptr);
-    click(w, sx(x), sy(16));
+    click(w, sx(x), sy(y));
     ASSERT_TRUE(ticksUntil([&] { return host->restartRequests.load() == 1; }));
     EXPECT_TRUE(hostEvents().empty());
     EXPECT_EQ(inst->latency(), 63u);
@@ -381,15 +403,16 @@ TEST_F(Editor, PhaseSwitchAsksTheHostForARestart) {
     ticks(3);
     cairo_surface_t* linear = oeqhost::grab(d, w);
     ASSERT_NE(linear, nullptr);
-    // The top line changed (LINEAR and its latency, the status line's mode), nothing else.
+    // The key is lit and the status line names the mode and its latency; the graph stays.
+    EXPECT_GT(oeqtest::differingPixels(analog, linear, sy(r.y0), sy(r.y1)), 500);
     EXPECT_GT(oeqtest::differingPixels(analog, linear, sy(0), sy(30)), 100);
-    EXPECT_EQ(oeqtest::differingPixels(analog, linear, sy(30)), 0);
+    EXPECT_EQ(oeqtest::differingPixels(analog, linear, sy(150)), 0);
     const std::string shot = std::string(OEQ_TEST_OUTPUT_DIR) + "/editor_linear.png";
     EXPECT_TRUE(oeqhost::grabPng(d, w, shot)) << shot;
     cairo_surface_destroy(analog);
     cairo_surface_destroy(linear);
 
-    click(w, sx(x), sy(16));
+    click(w, sx(x), sy(y));
     ASSERT_TRUE(ticksUntil([&] { return host->restartRequests.load() == 1; }));
     ASSERT_TRUE(inst->restartIfAsked());
     EXPECT_EQ(inst->latency(), 63u);
@@ -448,6 +471,78 @@ TEST_F(Editor, MidSideEditorHasAFrontPerSet) {
     const std::string shot = std::string(OEQ_TEST_OUTPUT_DIR) + "/editor_ms.png";
     ASSERT_TRUE(oeqhost::grabPng(d, win, shot)) << shot;
     gui->destroy(plugin);
+}
+
+// A/B and COPY through the real plug-in. A fresh instance is A = B: the first click on B
+// parts them without a host edit. After the host's edits of B, a switch reaches the host as one
+// gesture per control that differs, in order, and nothing else; the setting heard before is the
+// kept one, which the state saves after the heard lines. COPY makes A = B without a host edit
+// (the state is one setting again), and the copy stays as it is while the heard one changes.
+TEST_F(Editor, AbAndCopyReachTheHostAsOneGesturePerChangedControl) {
+    struct Row {
+        const char* id;
+        std::vector<std::pair<clap_id, double>> a, b;  // the host's edits before and after B
+    };
+    const Row rows[] = {
+        {"net.velmora.ostrel-eq", {{2, -3}, {7, 6}, {15, -4.5}}, {{2, 1.5}, {12, 3}}},
+        {"net.velmora.ostrel-eq.ms", {{2, -3}, {18, 1.5}, {30, 2}}, {{18, -1}, {29, 0}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        make({}, row.id);
+        const oeq::Edition& e = *oeq::editionByClapId(row.id);
+        auto hostSets = [&](const std::vector<std::pair<clap_id, double>>& values) {
+            oeqhost::InputEvents own;
+            for (auto [id, v] : values) own.paramValue(id, v);
+            oeqhost::OutputEvents ignored;
+            inst->ext<clap_plugin_params_t>(CLAP_EXT_PARAMS)->flush(plugin, own.list(), ignored.list());
+        };
+        auto current = [&](double* v) {
+            for (int id = 0; id < e.paramCount; ++id) v[id] = value(id);
+        };
+        auto lines = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n'); };
+        hostSets(row.a);
+        double a[oeq::MAX_PARAMS], b[oeq::MAX_PARAMS];
+        current(a);
+
+        const Window w = open();
+        ticks(3);
+        hostEvents();
+        clickKey(w, e.sets, oeqgui::KEY_B);
+        ticks(5);
+        EXPECT_TRUE(hostEvents().empty()) << "A = B: B is A until it is changed";
+        EXPECT_EQ(lines(savedState()), e.paramCount);
+        hostSets(row.b);
+        current(b);
+        const std::string stateB = savedState();
+        EXPECT_EQ(lines(stateB), 2 * e.paramCount) << "heard B, kept A";
+        EXPECT_NE(stateB.find("\nA 2 -3\n"), std::string::npos) << stateB;
+
+        const int flushes = host->flushRequests.load();
+        clickKey(w, e.sets, oeqgui::KEY_A);
+        ASSERT_TRUE(ticksUntil([&] { return host->flushRequests.load() > flushes; }));
+        ticks(2);
+        EXPECT_EQ(hostEvents(), gesturesTo(b, a, e.paramCount));
+        for (int id = 0; id < e.paramCount; ++id) EXPECT_EQ(value(id), a[id]) << id;
+        const std::string stateA = savedState();
+        EXPECT_EQ(stateA.substr(stateA.find("\nB 0 ") + 1, 4), "B 0 ") << stateA;
+        const std::string shot = std::string(OEQ_TEST_OUTPUT_DIR) + "/editor_ab_" + e.key + ".png";
+        EXPECT_TRUE(oeqhost::grabPng(parent.display(), w, shot)) << shot;
+
+        clickKey(w, e.sets, oeqgui::KEY_B);
+        ASSERT_TRUE(ticksUntil([&] { return value(2) == b[2]; }));
+        ticks(2);
+        EXPECT_EQ(hostEvents(), gesturesTo(a, b, e.paramCount));
+
+        clickKey(w, e.sets, oeqgui::KEY_COPY);
+        ASSERT_TRUE(ticksUntil([&] { return lines(savedState()) == e.paramCount; })) << "A = B: one setting";
+        EXPECT_TRUE(hostEvents().empty()) << "COPY is no host edit";
+        hostSets({{2, 4.0}});
+        char copied[64];
+        std::snprintf(copied, sizeof copied, "\nA 2 %.17g\n", b[2]);
+        EXPECT_NE(savedState().find(copied), std::string::npos) << "the copy stays: " << savedState();
+        gui->destroy(plugin);
+    }
 }
 
 // MATCH through the real plug-in while it plays: pink noise is the mix, the same noise
@@ -601,6 +696,9 @@ TEST_F(Editor, MatchLearnsTheInputAndAppliesTheFit) {
         }
         EXPECT_EQ(hostEvents(), expected);
         EXPECT_EQ(value(oeq::P_OUTPUT), before[oeq::P_OUTPUT]);
+        const std::string appliedShot = std::string(OEQ_TEST_OUTPUT_DIR) + "/editor_match_applied_" + e.key + ".png";
+        EXPECT_TRUE(oeqhost::grabPng(d, w, appliedShot)) << appliedShot;
+
 
         // The fitted shape is the known one's, each set's, within a decibel (the level the
         // match leaves alone taken off).
@@ -617,6 +715,20 @@ TEST_F(Editor, MatchLearnsTheInputAndAppliesTheFit) {
             for (size_t i = 0; i < hz.size(); ++i) worst = std::fmax(worst, std::fabs(b[i] - a[i] - mean));
             EXPECT_LT(worst, 1.0) << "set " << set;
         }
+
+        // The way back: the setting before the match went to B, and a click there brings it
+        // back as one gesture per control the fit moved.
+        double matched[oeq::MAX_PARAMS];
+        for (int id = 0; id < e.paramCount; ++id) matched[id] = value(id);
+        clickKey(w, e.sets, oeqgui::KEY_B);
+        ASSERT_TRUE(ticksUntil([&] {
+            for (int id = 0; id < e.paramCount; ++id)
+                if (value(id) != before[id]) return false;
+            return true;
+        }));
+        ticks(2);
+        EXPECT_EQ(hostEvents(), gesturesTo(matched, before, e.paramCount));
+        for (int id = 0; id < e.paramCount; ++id) EXPECT_EQ(value(id), before[id]) << id;
         gui->destroy(plugin);
     }
 }

@@ -5,6 +5,9 @@
 #include <map>
 #include <random>
 
+#include <unistd.h>
+
+#include "core/params.h"
 #include "fixture.h"
 #include "tests/support/host_locale.h"
 
@@ -155,6 +158,93 @@ TEST_F(State, PartialAndFailingStreams) {
 
     EXPECT_FALSE(st()->save(plugin, nullptr));
     EXPECT_FALSE(st()->load(plugin, nullptr));
+}
+
+// The text of a stereo state: the heard values, then the kept setting's lines in slot
+// `letter` when one is given. Ids missing from a map are at their defaults.
+std::string stereoState(const std::map<int, double>& heard, char letter = 0, const std::map<int, double>& kept = {}) {
+    std::string text;
+    char line[64];
+    for (int id = 0; id < 16; ++id) {
+        const auto it = heard.find(id);
+        std::snprintf(line, sizeof line, "%d=%.17g\n", id, it == heard.end() ? DEFAULTS[id] : it->second);
+        text += line;
+    }
+    for (int id = 0; letter && id < 16; ++id) {
+        const auto it = kept.find(id);
+        std::snprintf(line, sizeof line, "%c %d %.17g\n", letter, id, it == kept.end() ? DEFAULTS[id] : it->second);
+        text += line;
+    }
+    return text;
+}
+
+// A/B: the kept setting is saved after the heard one while the two differ, and comes back
+// through a load, bit for bit; a state that holds one setting (an older version's, a
+// hand-written one, or one whose settings are equal) loads as A = B and saves as it always
+// did. Saves are compared whole: the heard values are what the host sees, the kept lines what
+// the state adds.
+TEST_F(State, KeptSettingTravelsWithTheState) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string saved;  // what the next save writes
+    };
+    const std::string withB = stereoState({{3, 7.5}, {15, -1.5}}, 'B', {{3, 0.10000000000000001}, {11, -2.5}});
+    const Case cases[] = {
+        {"both settings, B kept", withB, withB},
+        {"both settings, A kept (B heard)", stereoState({{0, 1}}, 'A', {{0, -1}}), stereoState({{0, 1}}, 'A', {{0, -1}})},
+        {"an older version's state", stereoState({{4, 9}}), stereoState({{4, 9}})},
+        {"equal settings are one", stereoState({{4, 9}}, 'B', {{4, 9}}), stereoState({{4, 9}})},
+        // By hand, as the "id=value" lines may be: the kept lines follow the same rules, ids
+        // they do not name at their defaults, values clamped, the last good line of an id
+        // winning.
+        {"a kept line by hand", "3=7.5\r\nB 3 2\r\n", stereoState({{3, 7.5}}, 'B', {{3, 2}})},
+        {"kept lines' rules", "B\t1 9\nB 0 -100\nB 0 2\nB 0 nan\nB 16 1\nB -1 1\n",
+         stereoState({}, 'B', {{0, 2}, {1, 3}})},
+        {"the first kept line names the slot", "A 0 1\nB 0 2\n", stereoState({}, 'A', {{0, 1}})},
+        // None of these is a kept line: without its letter, number or blank, or with a lower-case
+        // letter, it is skipped, and what is left is one setting.
+        {"not kept lines", "B x 1\nB3 1\nb 3 1\nB 3\nB\nBB 3 1\nC 3 1\n", FRESH},
+        // An "=" makes an "id=value" line of it, whose key without digits reads as 0.
+        {"b3=1 is a heard line", "b3=1\n", stereoState({{0, 1}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scramble();
+        ASSERT_TRUE(load(c.text));
+        const std::string saved = save();
+        EXPECT_EQ(saved, c.saved);
+        // A reader that knows only "id=value" lines (an older version) skips every line that
+        // holds the kept setting, and finds the heard one there.
+        const size_t heardEnd = saved.find("15=");
+        ASSERT_NE(heardEnd, std::string::npos);
+        EXPECT_EQ(saved.find('=', saved.find('\n', heardEnd)), std::string::npos);
+
+        // Loaded into another instance, a save gives the same bytes back.
+        oeqhost::Instance other(module(), host);
+        oeqhost::IStream in(saved, 5);
+        ASSERT_TRUE(other.ext<clap_plugin_state_t>(CLAP_EXT_STATE)->load(other.plugin(), in.stream()));
+        oeqhost::OStream out;
+        ASSERT_TRUE(other.ext<clap_plugin_state_t>(CLAP_EXT_STATE)->save(other.plugin(), out.stream()));
+        EXPECT_EQ(out.data, saved);
+    }
+    // A state with one setting after one with two puts the instance back to A = B.
+    ASSERT_TRUE(load(withB));
+    ASSERT_TRUE(load(FRESH));
+    EXPECT_EQ(save(), FRESH);
+    // A refused state leaves the kept setting as it was too.
+    ASSERT_TRUE(load(withB));
+    EXPECT_FALSE(load(withB + std::string(70000, '#')));
+    EXPECT_EQ(save(), withB);
+    // Two settings of seventeen-digit values fit the buffer a save is made in.
+    std::map<int, double> heard, kept;
+    for (int id = 0; id < 16; ++id) {
+        heard[id] = oeq::PD[id].min + (oeq::PD[id].max - oeq::PD[id].min) * 0.123456789;
+        kept[id] = oeq::PD[id].min + (oeq::PD[id].max - oeq::PD[id].min) * 0.987654321;
+    }
+    const std::string full = stereoState(heard, 'B', kept);
+    ASSERT_TRUE(load(full));
+    EXPECT_EQ(save(), full);
 }
 
 // Projects move between machines; a comma-decimal locale in the host process must

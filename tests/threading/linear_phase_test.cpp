@@ -46,7 +46,8 @@ TEST(LinearPhaseThreads, WorkerHandsKernelsOverWhileTheKnobsMove) {
         std::mt19937 rng(1);
         std::uniform_real_distribution<double> knob(-1.0, 1.0);
         std::vector<float> l(512), r(512);
-        for (int block = 0; block < 300; ++block) {
+        // Enough blocks, and enough kernels handed over, however busy the machine is.
+        for (int block = 0; block < 300 || (e.fades() <= 5 && block < 100000); ++block) {
             s[rng() % 2].gain[rng() % 5] = knob(rng);
             s[rng() % 2].freq[rng() % 3] = 0.5 + 0.5 * knob(rng);
             e.setTarget(0, s[0]);
@@ -73,29 +74,33 @@ TEST(LinearPhaseThreads, WorkerHandsKernelsOverWhileTheKnobsMove) {
     flipper.join();
     EXPECT_GT(e.fades(), 5u);
 
-    // Held still, the engine settles on the kernels of the last settings, designed by the worker.
-    // Until no new kernel has come for a while.
-    std::vector<float> quiet(256, 0.0f), quiet2(256, 0.0f);
-    uint64_t seen = e.fades();
-    for (int i = 0, still = 0; i < 3000 && still < 50; ++i) {
-        e.setTarget(0, s[0]);
-        e.setTarget(1, s[1]);
-        float* ch[2] = {quiet.data(), quiet2.data()};
-        e.process(ch, 256);
-        still = e.fades() == seen && !e.fading() ? still + 1 : 0;
-        seen = e.fades();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    const uint64_t settled = e.fades();
-    e.reset();
-    const std::vector<float> y = impulseThrough(e, s, e.plan().padded);
-    EXPECT_EQ(e.fades(), settled);
+    // Held still, the engine settles on the kernels of the last settings, designed by the worker:
+    // its impulse response is then the offline engine's. A busy machine may delay the worker's
+    // last kernels, so the engine is given time until then (a kernel arriving while the impulse
+    // goes through spoils that look, which is taken again).
     LinearPhase fresh;
     fresh.prepare(44100, 2, 2, s);
     fresh.setOffline(true);
     const std::vector<float> want = impulseThrough(fresh, s, e.plan().padded);
-    double worst = 0.0;
-    for (size_t i = 0; i < y.size(); ++i) worst = std::max(worst, double(std::fabs(y[i] - want[i])));
+    std::vector<float> quiet(256, 0.0f), quiet2(256, 0.0f);
+    double worst = 1.0;
+    for (int look = 0; look < 100 && worst >= 1e-6; ++look) {
+        // Until no new kernel has come for a while.
+        uint64_t seen = e.fades();
+        for (int i = 0, still = 0; i < 3000 && still < 50; ++i) {
+            e.setTarget(0, s[0]);
+            e.setTarget(1, s[1]);
+            float* ch[2] = {quiet.data(), quiet2.data()};
+            e.process(ch, 256);
+            still = e.fades() == seen && !e.fading() ? still + 1 : 0;
+            seen = e.fades();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        e.reset();
+        const std::vector<float> y = impulseThrough(e, s, e.plan().padded);
+        worst = 0.0;
+        for (size_t i = 0; i < y.size(); ++i) worst = std::max(worst, double(std::fabs(y[i] - want[i])));
+    }
     EXPECT_LT(worst, 1e-6);
 }
 

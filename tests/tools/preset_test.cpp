@@ -43,6 +43,9 @@ TEST_F(Preset, SaveListLoadDelete) {
     const Result saved = cli({"preset", "save", "Warm & wide", "--edition", "ms", "--preset", "Wide air", "--set",
                               "M Low: Gain=+2 dB", "--description", "for the master"});
     ASSERT_EQ(saved.status, 0) << saved.err;
+    EXPECT_NE(saved.out.find("LV2 hosts that are already running list it after they rescan their plug-ins or restart"),
+              std::string::npos)
+        << saved.out;
     const Result list = cli({"preset", "list", "--edition", "ms"});
     EXPECT_NE(list.out.find("user     ms      Warm & wide  - for the master"), std::string::npos) << list.out;
     EXPECT_NE(list.out.find("factory  ms      Wide air"), std::string::npos) << list.out;

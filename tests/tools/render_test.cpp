@@ -310,6 +310,19 @@ TEST_F(Render, SavedStateHoldsTheClampedSettingAndLoadsAsAPreset) {
     EXPECT_EQ(fromState, response({"--set", "Mid 2: Gain=2.5", "--set", "Mid 2: Q=10"}));
     // --set applies after the preset.
     EXPECT_EQ(response({"--state", state, "--set", "Mid 2: Gain=0"}), flat);
+
+    // A state that holds both A/B settings plays the one heard, and is saved again with both.
+    const std::string both = path("ab.state");
+    std::ofstream(both) << slurp(state) << "B 5 -5\nB 11 5\n";
+    EXPECT_EQ(response({"--state", both}), fromState);
+    ASSERT_EQ(run(withPlugin({"render", path("in.wav"), path("out2.wav"), "--state", both, "--save-state", path("again.state")}))
+                  .status,
+              0);
+    const std::vector<std::string> again = lines(slurp(path("again.state")));
+    ASSERT_EQ(again.size(), 32u);
+    EXPECT_EQ(std::vector<std::string>(again.begin(), again.begin() + 16), saved);
+    EXPECT_EQ(again[16 + 5], "B 5 -5");
+    EXPECT_EQ(again[16 + 11], "B 11 5");
 }
 
 // Audio and state are committed together: when the second cannot be, the first is taken back

@@ -35,6 +35,8 @@ int save(const Args& args) {
     if (!session.instance().saveState(preset.state)) throw runtimeFailure("the plug-in did not give its state");
     saveUserPreset(preset, force);
     std::printf("saved the %s preset \"%s\"\n", po.edition->key, preset.name.c_str());
+    // LV2 hosts read the presets' bundles when they scan for plug-ins, not while they run.
+    std::printf("LV2 hosts that are already running list it after they rescan their plug-ins or restart\n");
     return EXIT_OK;
 }
 

@@ -6,12 +6,15 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "core/numtext.h"
 #include "core/params.h"
+#include "core/state_text.h"
 #include "dsp/response.h"
 #include "dsp/spectrum.h"
 #include "gui/editor_size.h"
@@ -91,13 +94,27 @@ int runSnapshot(const Args& args) {
                 now.resize(oeq::RESPONSE_POINTS);
                 oeq::responseCurve(oeq::settingFromValues(values, 1), now.data());
             };
-        // PHASE as the state holds it, and the linear mode's latency at the rate a host
+        // LINEAR as the state holds it, and the linear mode's latency at the rate a host
         // most often runs.
         const oeq::Phase phase = phaseOf(session.instance());
         gui.getPhase = [phase] { return phase; };
         gui.setPhase = [](oeq::Phase) {};
         gui.linearLatency = [] { return oeq::latencyOf(oeq::Phase::Linear, 48000.0) / 48000.0; };
         gui.panel = oeqgui::frontsPicture(edition);
+        // A/B as the plug-in's state has it: which slot is heard, and whether the other differs.
+        oeq::KeptSetting kept;
+        std::string state;
+        if (session.instance().saveState(state)) {
+            std::atomic<double> scratch[oeq::MAX_PARAMS];
+            oeq::parseState(edition, state.data(), state.size(), scratch, &kept);
+        }
+        gui.getKept = [&kept](oeq::KeptSetting& k) {
+            k = kept;
+            return true;
+        };
+        gui.setKept = [](const oeq::KeptSetting&) {};
+        // A picture of the editor at work, not of one just opened.
+        gui.match.skipIntro();
         if (!analyse.empty()) {
             Progress progress("analysing", soundFrames(analyse));
             LongTerm spectra = analyseFile(session.instance(), analyse, edition, progress);

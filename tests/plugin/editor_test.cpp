@@ -767,11 +767,7 @@ TEST_F(Editor, DragsWhileTheHostPlays) {
                 oeqtest::Counting counting;
                 plugin->process(plugin, &p);
             }
-            const oeqtest::RealtimeCounts after = oeqtest::realtimeCounts();
-            counted.allocations += after.allocations - before.allocations;
-            counted.frees += after.frees - before.frees;
-            counted.locks += after.locks - before.locks;
-            counted.syscalls += after.syscalls - before.syscalls;
+            counted += oeqtest::realtimeCounts() - before;
             events.takeInto(seen);
             ++blocks;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));

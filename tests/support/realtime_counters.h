@@ -30,6 +30,13 @@ struct RealtimeCounts {
     bool operator==(const RealtimeCounts& o) const {
         return allocations == o.allocations && frees == o.frees && locks == o.locks && syscalls == o.syscalls;
     }
+    RealtimeCounts operator-(const RealtimeCounts& o) const {
+        return {allocations - o.allocations, frees - o.frees, locks - o.locks, syscalls - o.syscalls};
+    }
+    RealtimeCounts& operator+=(const RealtimeCounts& o) {
+        allocations += o.allocations, frees += o.frees, locks += o.locks, syscalls += o.syscalls;
+        return *this;
+    }
 };
 
 inline std::ostream& operator<<(std::ostream& os, const RealtimeCounts& c) {

@@ -78,11 +78,7 @@ private:
                     oeqtest::Counting counting;
                     plugin_->process(plugin_, &p);
                 }
-                const oeqtest::RealtimeCounts after = oeqtest::realtimeCounts();
-                counted_.allocations += after.allocations - before.allocations;
-                counted_.frees += after.frees - before.frees;
-                counted_.locks += after.locks - before.locks;
-                counted_.syscalls += after.syscalls - before.syscalls;
+                counted_ += oeqtest::realtimeCounts() - before;
                 events.takeInto(seen_);
             }
             for (uint32_t c = 0; c < 2; ++c)

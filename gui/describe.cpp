@@ -92,10 +92,10 @@ bool Gui::describeStripItem(int item, char* buf, unsigned long size) const {
             return true;
         case ITEM_KEY0 + KEY_LINEAR:
             if (phase() == oeq::Phase::Linear)
-                std::snprintf(buf, size, "LINEAR PHASE is on: the same curve, no phase shift, %s; click: analog",
+                std::snprintf(buf, size, "LINEAR PHASE on: no phase shift, %s; click: analog",
                               latencyPhrase(*this).c_str());
             else
-                std::snprintf(buf, size, "LINEAR PHASE: the same curve without phase shift, at %s and as much pre-ring",
+                std::snprintf(buf, size, "LINEAR PHASE: no phase shift, at %s and pre-ring",
                               latencyPhrase(*this).c_str());
             return true;
         case ITEM_KEY0 + KEY_MATCH_LEVEL: {

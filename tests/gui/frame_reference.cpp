@@ -60,7 +60,7 @@ cairo_surface_t* paintReferenceSetting() {
     // A steady editor: MATCH's introduction has gone, and B holds a setting of its own.
     f.gui.match.skipIntro();
     f.kept = f.keptDefaults();
-    // The linear mode, with its latency beside the switch.
+    // The linear mode: its key lit.
     f.gui.getPhase = [] { return oeq::Phase::Linear; };
     f.gui.setPhase = [](oeq::Phase) {};
     f.gui.linearLatency = [] { return 0.21; };

@@ -22,6 +22,7 @@
 #include "dsp/response.h"
 #include "dsp/spectrum.h"
 #include "gui/layout.h"
+#include "gui/match.h"
 #include "host/audio.h"
 #include "host/events.h"
 #include "host/host.h"
@@ -386,7 +387,8 @@ TEST_F(Editor, LinearKeyAsksTheHostForARestart) {
     ASSERT_TRUE(inst->startProcessing());
     const Window w = open();
     Display* d = parent.display();
-    ticks(3);
+    // Past MATCH's introduction, so that the top line shows the figures.
+    ticks(oeqgui::Match::INTRO_TICKS + 3);
     const oeqgui::StripRect& r = oeqgui::KEY_AREA[0][oeqgui::KEY_LINEAR];
     const double x = 0.5 * (r.x0 + r.x1), y = 0.5 * (r.y0 + r.y1);
     cairo_surface_t* analog = oeqhost::grab(d, w);

@@ -100,7 +100,8 @@ void BM_AllBandsMoving(benchmark::State& state) {
 // The processing core itself, the first set's knobs of Rig's setting, settled.
 struct CoreRig {
     CoreRig(const CoreRig&) = delete;
-    CoreRig() {
+    explicit CoreRig(oeq::Phase phase = oeq::Phase::Analog) {
+        core.phase.store(phase);
         core.activateProcessing(48000, BLOCK);
         const double knobs[][2] = {{0, 3}, {2, -2}, {5, 4}, {8, -3}, {11, 2.5}, {4, 3}, {7, 6}, {10, 8}};
         for (auto& k : knobs) core.values[static_cast<int>(k[0])].store(k[1]);
@@ -149,9 +150,20 @@ void BM_StaticMeters(benchmark::State& state) {
     report(state);
 }
 
+// The two modes side by side on the processing core at rest, analog (0) and linear (1), with
+// the same setting. (A crossfade's cost is the engine's own benchmark's: here the blocks run
+// far faster than real time, so the worker's kernels arrive at too few of them to tell.)
+void BM_Phase(benchmark::State& state) {
+    CoreRig rig(state.range(0) ? oeq::Phase::Linear : oeq::Phase::Analog);
+    rig.settle();
+    for (auto _ : state) rig.core.process(rig.io, BLOCK);
+    report(state);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Static);
+BENCHMARK(BM_Phase)->Arg(0)->Arg(1)->ArgName("linear");
 BENCHMARK(BM_MidSide)->Arg(0)->Arg(1);
 BENCHMARK(BM_StaticFeed)->Arg(0)->Arg(1);
 BENCHMARK(BM_StaticMeters)->Arg(0)->Arg(1)->Arg(2);

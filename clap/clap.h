@@ -648,6 +648,26 @@ struct clap_host_preset_load {
     void (*loaded)(const clap_host_t *host, uint32_t location_kind, const char *location, const char *load_key);
 };
 
+/* ---- render ------------------------------------------------------------ */
+
+/* The host tells whether it plays in real time or renders offline (an export, a bounce);
+ * offline, the plug-in may take the time it needs and must give the same result every run.
+ * Both functions are called on the main thread. set() returns true when the mode is taken. */
+static const char CLAP_EXT_RENDER[] = "clap.render";
+
+typedef struct clap_plugin_render clap_plugin_render_t;
+typedef int32_t clap_plugin_render_mode;
+
+enum {
+    CLAP_RENDER_REALTIME = 0,
+    CLAP_RENDER_OFFLINE = 1,
+};
+
+struct clap_plugin_render {
+    bool (*has_hard_realtime_requirement)(const clap_plugin_t *plugin);
+    bool (*set)(const clap_plugin_t *plugin, clap_plugin_render_mode mode);
+};
+
 /* ---- host-only extensions our test host offers -------------------------- */
 
 static const char CLAP_EXT_THREAD_CHECK[] = "clap.thread-check";
@@ -807,6 +827,9 @@ CLAP_ABI_AT(clap_preset_discovery_indexer_t, get_extension, 80);
 CLAP_ABI_LAYOUT(clap_preset_discovery_factory_t, 24, 8);
 CLAP_ABI_LAYOUT(clap_plugin_preset_load_t, 8, 8);
 CLAP_ABI_LAYOUT(clap_host_preset_load_t, 16, 8);
+CLAP_ABI_LAYOUT(clap_plugin_render_t, 16, 8);
+CLAP_ABI_AT(clap_plugin_render_t, set, 8);
+CLAP_ABI_ASSERT(sizeof(clap_plugin_render_mode) == 4, "clap_plugin_render_mode is int32_t");
 CLAP_ABI_LAYOUT(clap_host_thread_check_t, 16, 8);
 CLAP_ABI_LAYOUT(clap_host_log_t, 8, 8);
 

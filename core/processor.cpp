@@ -156,6 +156,76 @@ void Processor::activateProcessing(double rate, uint32_t maxFrames) {
     if (edition.sets == 2) feedSide.assign(frames + WORK_MARGIN, 0.0f);
     if (!feed) feed = std::make_unique<SampleRing>(FEED_CAPACITY);
     loudness.prepare(rate);
+    pathFade_ = std::max<int32_t>(1, static_cast<int32_t>(std::lround(PATH_FADE_SECONDS * rate)));
+    settlePhase();
+}
+
+std::unique_ptr<LinearPhase> Processor::makeLinear() const {
+    auto engine = std::make_unique<LinearPhase>();
+    const Setting initial[2] = {target(0), target(edition.sets == 2 ? 1 : 0)};
+    engine->setOffline(offline.load());
+    engine->prepare(sampleRate, edition.channels, edition.sets, initial);
+    return engine;
+}
+
+void Processor::settlePhase() {
+    retired_.reset();
+    next_.reset();
+    changing_ = false;
+    fadeOutLeft_ = fadeInLeft_ = 0;
+    // A fresh engine, whatever played before: its first kernels are the setting of now, so
+    // the first block is already equalized, and nothing of an earlier activation's history
+    // or rate is left in it. The old one goes first, so two never hold memory at once.
+    linear_.reset();
+    if (phase.load() == Phase::Linear) linear_ = makeLinear();
+}
+
+bool Processor::switchPath(std::unique_ptr<LinearPhase>& engine) {
+    if (switching()) return false;
+    next_ = std::move(engine);
+    changing_ = true;
+    fadeOutLeft_ = pathFade_;
+    return true;
+}
+
+void Processor::finishSwitch(bool atOnce) {
+    // Neither holds an engine here (switchPath waits for retired_ to be taken), so nothing is
+    // freed on the audio thread.
+    retired_ = std::move(linear_);
+    linear_ = std::move(next_);
+    changing_ = false;
+    fadeOutLeft_ = 0;
+    fadeInLeft_ = atOnce ? 0 : pathFade_;
+    if (!linear_) {
+        channels[0].restart(setting);
+        channels[1].restart(secondSetting);
+    }
+}
+
+void Processor::followTargets(bool restart) {
+    // COMPARE plays the engine's own delayed dry path, as it plays the channels'.
+    linear_->setOffline(offline.load(std::memory_order_relaxed));
+    linear_->setTarget(0, comparing_ ? eqOut(setting) : setting);
+    if (edition.sets == 2) linear_->setTarget(1, comparing_ ? eqOut(secondSetting) : secondSetting);
+    if (restart) linear_->reset();
+}
+
+void Processor::fadeIn(float* l, float* r, uint32_t n) {
+    const float step = 1.0f / static_cast<float>(pathFade_);
+    for (uint32_t i = 0; i < n && fadeInLeft_ > 0; ++i) {
+        const float g = 1.0f - static_cast<float>(--fadeInLeft_) * step;
+        l[i] *= g;
+        r[i] *= g;
+    }
+}
+
+void Processor::fadeOut(float* l, float* r, uint32_t n) {
+    const float step = 1.0f / static_cast<float>(pathFade_);
+    for (uint32_t i = 0; i < n; ++i) {
+        const float g = fadeOutLeft_ > 0 ? static_cast<float>(--fadeOutLeft_) * step : 0.0f;
+        l[i] *= g;
+        r[i] *= g;
+    }
 }
 
 void Processor::process(const BlockIo& io, uint32_t n) {
@@ -170,8 +240,17 @@ void Processor::process(const BlockIo& io, uint32_t n) {
     const bool stereo = edition.sets == 2 || (io.inChannels > 1 && io.outChannels > 1);
 
     if (changed.exchange(false)) refresh(false);
-    if (needsReset.exchange(false)) refresh(true);
+    const bool reset = needsReset.exchange(false);
+    if (reset) refresh(true);
     followCompare();
+    // A change of path ends when the old one has faded out; a reset or silence does not wait
+    // for that.
+    bool fresh = reset;
+    if (changing_ && (reset || fadeOutLeft_ == 0 || idle.load())) {
+        finishSwitch(reset || idle.load());
+        fresh = true;
+    }
+    if (linear_) followTargets(fresh);
 
     // One flag test when nobody looks; the rings exist from the first activation on.
     const bool feeding = feedAnalyser.load(std::memory_order_relaxed) && feed;
@@ -284,6 +363,7 @@ void Processor::processChunk(const BlockIo& io, uint32_t offset, uint32_t n, boo
         std::copy(r, r + n, feedSide.data());
     }
 
+    if (fadeInLeft_ > 0) fadeIn(l, r, n);
     const auto t0 = std::chrono::steady_clock::now();
     // The pair runs side by side in vector lanes, and while both channels are in step
     // (restarted together, always fed together, one setting) every redesign serves both.
@@ -293,14 +373,20 @@ void Processor::processChunk(const BlockIo& io, uint32_t offset, uint32_t n, boo
         else
             channels[0].process(l, static_cast<int>(n), first);
     };
-    // COMPARE plays the channels' own dry path, delayed and crossfaded as EQ out is.
-    if (comparing_)
+    if (linear_) {
+        // The engine runs every channel it was made for: a mono block's right holds its left.
+        float* const halves[2] = {l, r};
+        linear_->process(halves, static_cast<int>(n));
+    } else if (comparing_) {
+        // COMPARE plays the channels' own dry path, delayed and crossfaded as EQ out is.
         run(eqOut(setting), eqOut(secondSetting));
-    else
+    } else {
         run(setting, secondSetting);
+    }
     const auto t1 = std::chrono::steady_clock::now();
     seconds += std::chrono::duration<double>(t1 - t0).count();
     if (twoSets) listen.apply(l, r, n);
+    if (changing_) fadeOut(l, r, n);
 
     const double target = playedGain();
     if (gainNow < 0.0) gainNow = target;

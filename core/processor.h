@@ -12,9 +12,11 @@
 
 #include "core/ab.h"
 #include "core/editions.h"
+#include "core/linear_phase.h"
 #include "core/listen.h"
 #include "core/loudness.h"
 #include "core/params.h"
+#include "core/phase.h"
 #include "core/ring.h"
 #include "dsp/channel.h"
 #include "dsp/setting.h"
@@ -115,13 +117,23 @@ struct Processor {
     double loudnessChange() const { return loudness.value(); }
     LoudnessChange loudness;  // made at activation
 
+    // The mode chosen, by the editor or a state. The audio path takes it at the next
+    // activation (settlePhase), or at run time where a format can make the engine off the
+    // audio thread (makeLinear, switchPath).
+    std::atomic<Phase> phase{Phase::Analog};
+    // Offline rendering (a host's export, the command line): the linear engine designs each
+    // kernel on the processing thread before the audio it applies to, so that a render comes
+    // out the same bit for bit run after run. Read at the start of every block.
+    std::atomic<bool> offline{false};
+
     // Every parameter at its default.
     explicit Processor(const Edition& e = STEREO_EDITION);
 
     // The equalizer setting of a control set from the store, each parameter read once.
     Setting target(int set = 0) const;
     // The processing half of activation: rate, channels and work buffers for blocks of up
-    // to maxFrames (and never fewer than MIN_CHUNK_FRAMES). Main thread.
+    // to maxFrames (and never fewer than MIN_CHUNK_FRAMES), and the path of the chosen mode
+    // (settlePhase). Main thread.
     void activateProcessing(double rate, uint32_t maxFrames);
     // One block of n frames of any length, from the parameter refresh to the silence
     // detection. A block longer than the work buffers is worked in chunks that fit them,
@@ -131,8 +143,35 @@ struct Processor {
     void process(const BlockIo& io, uint32_t n);
     // The linear output gain the output level parameter asks for.
     double outputGain() const;
-    // Host samples of delay: the oversampler's, 63 below 80 kHz, else 0.
-    uint32_t latency() const { return static_cast<uint32_t>(channels[0].latency()); }
+    // Host samples of delay of the path that plays: the oversampler's (63 below 80 kHz, else
+    // 0) or the linear engine's.
+    uint32_t latency() const {
+        return static_cast<uint32_t>(linear_ ? linear_->latency() : channels[0].latency());
+    }
+    // The mode the audio path plays, and its engine in the linear mode (null in the analog
+    // one). Audio thread, or while nothing processes.
+    Phase playing() const { return linear_ ? Phase::Linear : Phase::Analog; }
+    const LinearPhase* linearEngine() const { return linear_.get(); }
+    // Main thread, while nothing processes (activation; an LV2 host's activate and restore):
+    // the path of `phase` from the next block on, its engine made now for the store's setting
+    // or dropped, and a change under way completed at once.
+    void settlePhase();
+    // Any thread but the audio thread, once activated: an engine at the activation's rate
+    // whose first kernels are the store's setting. Allocates, designs and starts the engine's
+    // worker, so a format calls it where that is allowed (a host's worker thread).
+    std::unique_ptr<LinearPhase> makeLinear() const;
+    // Audio thread: a change of path at run time. The path that plays fades out over
+    // PATH_FADE_SECONDS; then `engine` (the linear mode), or the channels when it is null,
+    // starts from rest with its input faded in over as long. Takes the engine and returns
+    // true, unless a change is under way (switching()). A host's reset, or idling, completes
+    // the change at once.
+    bool switchPath(std::unique_ptr<LinearPhase>& engine);
+    // Audio thread: a change is under way, or its old engine waits to be taken.
+    bool switching() const { return changing_ || retired_; }
+    // Audio thread: the engine a finished change put aside, for the caller to free off the
+    // audio thread; null when there is none.
+    std::unique_ptr<LinearPhase> takeRetired() { return std::move(retired_); }
+    static constexpr double PATH_FADE_SECONDS = 0.01;
     // Frames one chunk holds; 0 before the first activation.
     uint32_t chunkFrames() const { return bufL.size() > WORK_MARGIN ? static_cast<uint32_t>(bufL.size() - WORK_MARGIN) : 0; }
 
@@ -142,6 +181,17 @@ private:
     bool comparing_ = false;
     bool measuring_ = false;
     double compareChange_ = std::nan("");
+    // The linear engine that plays; null while the channels play (the analog mode).
+    std::unique_ptr<LinearPhase> linear_;
+    // A change of path at run time: the engine (or null: the channels) that takes over once
+    // the old path has faded out, the samples of that fade and of the new path's fade-in still
+    // to go, and the old engine once it is put aside.
+    bool changing_ = false;
+    std::unique_ptr<LinearPhase> next_;
+    int32_t fadeOutLeft_ = 0;
+    int32_t fadeInLeft_ = 0;
+    int32_t pathFade_ = 480;
+    std::unique_ptr<LinearPhase> retired_;
 
     // COMPARE's and the meters' switches, once per block.
     void followCompare();
@@ -157,6 +207,14 @@ private:
     void idleBlock(const BlockIo& io, uint32_t n, bool feeding);
     // The setting (and Listen's matrix) from the store; a reset restarts the channels there.
     void refresh(bool reset);
+    // The block's settings into the linear engine; `restart` clears its history as a reset does.
+    void followTargets(bool restart);
+    // The new path in place of the old at a block's start, from rest; faded in unless `atOnce`.
+    void finishSwitch(bool atOnce);
+    // The run-time change's fades over a chunk of the two work buffers: the new path's input in,
+    // the old path's output out (silence once it has faded).
+    void fadeIn(float* l, float* r, uint32_t n);
+    void fadeOut(float* l, float* r, uint32_t n);
     // The chunk's pairs into the analyser's ring; l and r hold the output, and with
     // `inputHalves` feedInput and feedSide hold the two-set input's halves.
     void feedChunk(uint32_t n, bool stereo, bool inputHalves);

@@ -483,7 +483,7 @@ Channel::Channel() {
 
 void Channel::prepare(double rate) {
     fs = rate;
-    factor = rate < 80000.0 ? 2 : 1;
+    factor = factorFor(rate);
     fsInternal = factor * rate;
     halfband();
     designer.prepare(fsInternal);

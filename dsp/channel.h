@@ -94,6 +94,9 @@ struct Channel {
 
     // Host samples of delay: the oversampler's, also applied to the dry path.
     int latency() const { return factor == 2 ? OVERSAMPLER_LATENCY : 0; }
+    // The oversampling factor a host rate gets: 2 below 80 kHz, where the bells near the top
+    // of the band would otherwise be cramped against Nyquist, else 1.
+    static int factorFor(double rate) { return rate < 80000.0 ? 2 : 1; }
 };
 
 }  // namespace oeq

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/numtext.h"
 #include "core/params.h"
 #include "gui/draw.h"
 #include "gui/gui.h"
@@ -21,6 +22,14 @@ constexpr unsigned long DESCRIPTION_MAX = 159;
 }  // namespace
 
 namespace {
+
+// The linear mode's latency as the format's glue tells it: "210 ms of latency", or while it
+// cannot tell, "a latency".
+std::string latencyPhrase(const Gui& gui) {
+    const double seconds = gui.linearLatency ? gui.linearLatency() : std::nan("");
+    if (!std::isfinite(seconds)) return "a latency";
+    return oeq::numbersText("%.0f ms of latency", seconds * 1000.0);
+}
 
 void describeSlot(const Gui& gui, int slot, char* buf, unsigned long size) {
     oeq::KeptSetting k;
@@ -80,6 +89,14 @@ bool Gui::describeStripItem(int item, char* buf, unsigned long size) const {
                 std::snprintf(buf, size, "COMPARE is on: the input at the EQ's loudness; click to turn it off");
             else
                 std::snprintf(buf, size, "COMPARE: hold, or click to latch: hear the input at the EQ's loudness");
+            return true;
+        case ITEM_KEY0 + KEY_LINEAR:
+            if (phase() == oeq::Phase::Linear)
+                std::snprintf(buf, size, "LINEAR PHASE on: no phase shift, %s; click: analog",
+                              latencyPhrase(*this).c_str());
+            else
+                std::snprintf(buf, size, "LINEAR PHASE: no phase shift, at %s and pre-ring",
+                              latencyPhrase(*this).c_str());
             return true;
         case ITEM_KEY0 + KEY_MATCH_LEVEL: {
             const double lu = loudnessFigure();

@@ -211,11 +211,12 @@ void paintMatch(cairo_t* cr, const Gui& gui) {
     }
 }
 
-// A/B, COPY, COMPARE and MATCH LEVEL. The heard slot is lit; the other has a green lamp while
-// it holds a setting of its own. Without a kept setting to reach, A/B and COPY are greyed, and
-// MATCH LEVEL while the loudness change is not known.
+// A/B, COPY, COMPARE, MATCH LEVEL and LINEAR. The heard slot is lit; the other has a green lamp
+// while it holds a setting of its own. Without a kept setting to reach, A/B and COPY are
+// greyed, and MATCH LEVEL while the loudness change is not known. LINEAR is lit while the
+// linear mode is chosen, and is not there where the format offers no mode.
 void paintKeys(cairo_t* cr, const Gui& gui) {
-    static const char* const KEY_TEXT[KEY_COUNT] = {"A", "B", "COPY", "COMPARE", "MATCH LEVEL"};
+    static const char* const KEY_TEXT[KEY_COUNT] = {"A", "B", "COPY", "COMPARE", "MATCH LEVEL", "LINEAR"};
     oeq::KeptSetting k;
     const bool known = gui.kept(k);
     double heard[oeq::MAX_PARAMS];
@@ -236,6 +237,10 @@ void paintKeys(cairo_t* cr, const Gui& gui) {
             case KEY_COPY: look.enabled = differs; break;
             case KEY_COMPARE: look.lit = gui.compareOn(); break;
             case KEY_MATCH_LEVEL: look.enabled = gui.canMatchLevel(); break;
+            case KEY_LINEAR:
+                if (!gui.hasPhase()) continue;
+                look.lit = gui.phase() == oeq::Phase::Linear;
+                break;
             default: break;
         }
         paintKey(cr, KEY_AREA[gui.fronts() - 1][key], KEY_TEXT[key], look);

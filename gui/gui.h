@@ -12,6 +12,7 @@
 
 #include "core/ab.h"
 #include "core/editions.h"
+#include "core/phase.h"
 #include "gui/analyser.h"
 #include "gui/match.h"
 
@@ -47,6 +48,13 @@ public:
     // in LU (short-term, output against input; NaN while it cannot tell). Either may be unset.
     std::function<void(bool)> setCompare;
     std::function<double()> loudnessChange;
+    // The phase mode: the instance's, which is no parameter, through the format's glue: getPhase
+    // answers the mode chosen, setPhase chooses one, linearLatency tells the linear mode's
+    // latency at the host's rate in seconds (NaN while it cannot tell). Without getPhase and
+    // setPhase the control row has no LINEAR key.
+    std::function<oeq::Phase()> getPhase;
+    std::function<void(oeq::Phase)> setPhase;
+    std::function<double()> linearLatency;
     // A/B: the instance's kept setting and which slot is heard, through the format's glue;
     // getKept answers false while it is not known (an LV2 editor before the plug-in has told
     // it). Either may be unset: then there is no A/B.
@@ -94,6 +102,10 @@ public:
     // Whether the frame shows the spectrum: the user's switch, spectra handed over to be
     // shown, or a MATCH step learning (the analyser then shows what it learns).
     bool analyserOn() const;
+    // LINEAR: whether the control row has the key, the mode it shows, and a click on it.
+    bool hasPhase() const { return getPhase && setPhase; }
+    oeq::Phase phase() const { return getPhase ? getPhase() : oeq::Phase::Analog; }
+    void togglePhase();
     // The MATCH step under a point, or -1.
     int hitMatch(double x, double y) const;
     // A click on a MATCH step; APPLY starts the fit from the current values.

@@ -73,6 +73,9 @@ bool Gui::onPress(double x, double y, unsigned long timeMs) {
             pressCompare(timeMs);
             return true;
         case KEY_MATCH_LEVEL: return matchLevel();
+        case KEY_LINEAR:
+            togglePhase();
+            return true;
         default: break;
     }
     const int k = hitKnob(x, y);
@@ -118,6 +121,10 @@ bool Gui::onPress(double x, double y, unsigned long timeMs) {
         return true;
     }
     return false;
+}
+
+void Gui::togglePhase() {
+    if (hasPhase()) setPhase(phase() == oeq::Phase::Linear ? oeq::Phase::Analog : oeq::Phase::Linear);
 }
 
 bool Gui::onRelease(unsigned long timeMs) {
@@ -177,6 +184,9 @@ void Gui::changeKey(char* buf, unsigned long size) const {
     append(buf, size, used, "%d|%d|%d|%d", dragKnob, hover, tipShown ? 1 : 0, width);
     // Only while it is shown: the key of a frame without it stays what it always was.
     if (analyserOn()) append(buf, size, used, "|A%llu", static_cast<unsigned long long>(analyser.serial()));
+    // The phase mode, and the latency it shows while linear.
+    if (hasPhase() && phase() == oeq::Phase::Linear)
+        append(buf, size, used, "|L%.4g", linearLatency ? linearLatency() : 0.0);
     // Likewise MATCH, once it was touched.
     if (match.serial() > 0) append(buf, size, used, "|M%llu", static_cast<unsigned long long>(match.serial()));
     // The keys beside it: the heard slot and whether the other differs, COMPARE, MATCH LEVEL.

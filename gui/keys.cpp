@@ -135,7 +135,7 @@ int Gui::hitKey(double x, double y) const {
     const double g = stripScale();
     const double sx = x / g, sy = (y - stripTop()) / g;
     for (int k = 0; k < KEY_COUNT; ++k)
-        if (KEY_AREA[fronts() - 1][k].contains(sx, sy)) return k;
+        if ((k != KEY_LINEAR || hasPhase()) && KEY_AREA[fronts() - 1][k].contains(sx, sy)) return k;
     return -1;
 }
 

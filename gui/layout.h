@@ -80,18 +80,22 @@ constexpr StripRect MATCH_STEP_AREA[3] = {{802, 894, 30, 52}, {900, 992, 30, 52}
 constexpr StripRect MATCH_AREA{MATCH_LABEL_X - 2, MATCH_STEP_AREA[2].x1 + 2, MATCH_STEP_AREA[0].y0 - 2,
                                MATCH_STEP_AREA[0].y1 + 2};
 // The keys beside MATCH, for A/B and COMPARE: A and B (the heard one lit), COPY (the setting
-// heard into the other slot), COMPARE (held or latched) and MATCH LEVEL.
-enum StripKey : int { KEY_A = 0, KEY_B, KEY_COPY, KEY_COMPARE, KEY_MATCH_LEVEL, KEY_COUNT };
+// heard into the other slot), COMPARE (held or latched) and MATCH LEVEL; and LINEAR, the phase
+// mode's switch, lit while the linear mode is chosen (the status line then shows its latency).
+enum StripKey : int { KEY_A = 0, KEY_B, KEY_COPY, KEY_COMPARE, KEY_MATCH_LEVEL, KEY_LINEAR, KEY_COUNT };
 // Where they stand, by the number of fronts: with one, in a row under MATCH, the description
-// line's box below them; with two, the band list of both sets fills the row's middle, and they
-// stand in a column right of it, under MATCH.
+// line's box below them and LINEAR under COMPARE, below the box; with two, the band list of
+// both sets fills the row's middle, and they stand in a column right of it, under MATCH,
+// LINEAR beside COMPARE, the two ways of listening.
 constexpr StripRect KEY_AREA[2][KEY_COUNT] = {
-    {{716, 748, 62, 84}, {750, 782, 62, 84}, {790, 850, 62, 84}, {900, 984, 62, 84}, {990, 1090, 62, 84}},
-    {{926, 966, 62, 84}, {968, 1008, 62, 84}, {1016, 1090, 62, 84}, {926, 1090, 92, 114}, {926, 1090, 122, 144}},
+    {{716, 748, 62, 84}, {750, 782, 62, 84}, {790, 850, 62, 84}, {900, 984, 62, 84}, {990, 1090, 62, 84},
+     {900, 984, 122, 144}},
+    {{926, 966, 62, 84}, {968, 1008, 62, 84}, {1016, 1090, 62, 84}, {926, 1004, 92, 114}, {926, 1090, 122, 144},
+     {1010, 1090, 92, 114}},
 };
 // Item codes of the strip's keys, for hovering: MATCH's steps and the keys above.
 constexpr int32_t ITEM_MATCH_STEP0 = 60;  // 60 … 62
-constexpr int32_t ITEM_KEY0 = 70;         // 70 … 74, in StripKey order
+constexpr int32_t ITEM_KEY0 = 70;         // 70 … 75, in StripKey order
 // A click above this strip y on the range switch moves it up.
 constexpr double RANGE_SWITCH_MID_Y = 88.0;
 // A lever switch's three positions, top to bottom: the y of each one's dot and label, before

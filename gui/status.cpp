@@ -29,10 +29,15 @@ std::string statusLine(const StatusFigures& f) {
     if (f.rateKnown) oeq::formatNumbers(rate, sizeof rate, "%s%.0f Hz", SEPARATOR, f.sampleRate);
     std::string loudness;
     if (std::isfinite(f.loudnessChange)) loudness = std::string(SEPARATOR) + "EQ: " + loudnessText(f.loudnessChange);
+    // The linear engine's latency in milliseconds, which its switch leaves to this line.
+    char mode[64] = "";
+    if (f.linear && f.latency > 0.0)
+        oeq::formatNumbers(mode, sizeof mode, "linear phase %.0f ms", f.latency * 1000.0);
+    else
+        std::snprintf(mode, sizeof mode, "%s", f.linear ? "linear phase" : f.oversampled ? "2x internal rate" : "1x");
     char text[200];
-    oeq::formatNumbers(text, sizeof text, "CPU %.1f %% of one core%s%s%s%s%s", f.cpuShare * 100.0, SEPARATOR,
-                       f.oversampled ? "2x internal rate" : "1x", rate, f.idle ? " \xC2\xB7 idle (silent input)" : "",
-                       loudness.c_str());
+    oeq::formatNumbers(text, sizeof text, "CPU %.1f %% of one core%s%s%s%s%s", f.cpuShare * 100.0, SEPARATOR, mode, rate,
+                       f.idle ? " \xC2\xB7 idle (silent input)" : "", loudness.c_str());
     return text;
 }
 

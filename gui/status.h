@@ -17,6 +17,8 @@ struct StatusFigures {
     // How much the setting changes loudness, in LU (the output's short-term loudness against
     // the input's); NaN while it is not known, and then left out.
     double loudnessChange = std::nan("");
+    bool linear = false;  // the linear-phase engine plays, at the host rate
+    double latency = 0.0;  // seconds it delays by; left out when not above 0
 };
 
 std::string statusLine(const StatusFigures& f);

@@ -48,7 +48,21 @@ Instance::~Instance() {
 bool Instance::activate(double rate, uint32_t minFrames, uint32_t maxFrames) {
     if (!plugin_ || active_) return false;
     active_ = plugin_->activate(plugin_, rate, minFrames, maxFrames);
+    if (active_) {
+        rate_ = rate;
+        minFrames_ = minFrames;
+        maxFrames_ = maxFrames;
+    }
     return active_;
+}
+
+bool Instance::restartIfAsked() {
+    if (host_.restartRequests.exchange(0) == 0) return false;
+    if (!plugin_ || !active_) return true;  // the next activation takes what the plug-in wants
+    const bool wasProcessing = processing_;
+    deactivate();
+    if (activate(rate_, minFrames_, maxFrames_) && wasProcessing) startProcessing();
+    return true;
 }
 
 void Instance::deactivate() {
@@ -143,6 +157,11 @@ bool Instance::audioPortInfo(uint32_t index, bool isInput, clap_audio_port_info_
     if (!ap || !ap->get || !ap->get(plugin_, index, isInput, &info)) return false;
     info.name[CLAP_NAME_SIZE - 1] = 0;
     return true;
+}
+
+bool Instance::setRenderMode(bool offline) const {
+    auto* r = ext<clap_plugin_render_t>(CLAP_EXT_RENDER);
+    return r && r->set && r->set(plugin_, offline ? CLAP_RENDER_OFFLINE : CLAP_RENDER_REALTIME);
 }
 
 uint32_t Instance::latency() const {

@@ -42,6 +42,10 @@ public:
     void reset();
     bool active() const { return active_; }
     bool processing() const { return processing_; }
+    // What the plug-in asked for with request_restart, done as a host does it: deactivated and
+    // activated again at the same rate and frames, processing again if it was. Main thread.
+    // Returns whether a restart was asked for (and so done) since the last call.
+    bool restartIfAsked();
 
     // Through clap.params. Failures give 0 / false / NaN / empty text.
     uint32_t paramCount() const;
@@ -60,6 +64,10 @@ public:
     bool audioPortInfo(uint32_t index, bool isInput, clap_audio_port_info_t& info) const;
     uint32_t latency() const;
 
+    // Through clap.render: offline (an export) or in real time. False when the plug-in has
+    // no render extension or refuses the mode.
+    bool setRenderMode(bool offline) const;
+
 private:
     const clap_plugin_params_t* params() const;
 
@@ -68,6 +76,8 @@ private:
     std::string error_;
     bool active_ = false;
     bool processing_ = false;
+    double rate_ = 0.0;
+    uint32_t minFrames_ = 0, maxFrames_ = 0;
 };
 
 }  // namespace oeqhost

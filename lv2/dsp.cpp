@@ -3,17 +3,25 @@
 // host events are. The editor runs in a process or thread of the host's choosing, so the
 // analyser's signal reaches it as messages on an atom port, drained from the same rings the
 // CLAP editor reads; so do COMPARE's request and the loudness figure it plays at, and the
-// kept A/B setting travels both ways on the same ports; the state extension saves that setting
-// beside the ports. Hosts with a mixer strip get the response curves drawn small there.
+// phase mode, and the kept A/B setting travels both ways on the same ports; the state extension
+// saves that setting and the mode beside the ports. Hosts with a mixer strip get the response
+// curves drawn small there.
+//
+// The phase mode changes while the host runs the plug-in: its engine is made and freed by the
+// host's worker (LV2 worker extension), never on the audio thread, and the latency port reports
+// the path that plays. A host without a worker gets the mode at its next activation. The
+// freewheeling port tells an export, which designs every kernel before the audio it applies to.
 #include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
+#include <lv2/worker/worker.h>
 
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "core/denormals.h"
@@ -23,6 +31,7 @@
 #include "lv2/feed.h"
 #include "lv2/inline_display.h"
 #include "lv2/kept_message.h"
+#include "lv2/phase.h"
 #include "lv2/ports.h"
 
 namespace {
@@ -40,6 +49,14 @@ struct Urids {
     oeqlv2::FeedUrids feed;
     oeqlv2::CompareUrids compare;
     oeqlv2::KeptUrids kept;
+    oeqlv2::PhaseUrids phase;
+};
+
+// What the audio thread asks of the host's worker, and what comes back: an engine made for the
+// linear mode, or one to free.
+struct WorkMessage {
+    enum Kind : uint32_t { MAKE, FREE } kind;
+    oeq::LinearPhase* engine;
 };
 
 struct Instance {
@@ -52,6 +69,7 @@ struct Instance {
     float* latency = nullptr;
     float* cpu = nullptr;
     float* idle = nullptr;
+    const float* freeWheeling = nullptr;
     const float* in[2] = {};
     float* out[2] = {};
     const LV2_Atom_Sequence* requests = nullptr;
@@ -68,6 +86,14 @@ struct Instance {
     // The kept A/B setting is to be told to the editor at the next run: it asked, or a state
     // brought one.
     std::atomic<bool> tellKept{false};
+    // The phase mode. The host's worker, when it offers one; whether an engine is being made
+    // there; engines put aside on the audio thread that wait to be freed off it; whether the
+    // editor is to be told the mode, and the path it was last told of.
+    const LV2_Worker_Schedule* worker = nullptr;
+    bool making = false;
+    std::unique_ptr<oeq::LinearPhase> toFree[2];
+    bool tellPhase = false;
+    oeq::Phase toldPlaying = oeq::Phase::Analog;
     // The host's request for a new picture of the curves, when it shows one.
     const LV2_Inline_Display* queueDraw = nullptr;
     oeqlv2::InlineDisplay display;
@@ -88,12 +114,16 @@ LV2_Handle instantiate(const LV2_Descriptor* d, double rate, const char*, const 
     if (const auto* q = static_cast<const LV2_Inline_Display*>(findFeature(features, LV2_INLINEDISPLAY__queue_draw));
         q && q->queue_draw)
         self->queueDraw = q;
+    if (const auto* w = static_cast<const LV2_Worker_Schedule*>(findFeature(features, LV2_WORKER__schedule));
+        w && w->schedule_work)
+        self->worker = w;
     if (const auto* map = static_cast<const LV2_URID_Map*>(findFeature(features, LV2_URID__map)); map && map->map) {
         self->urid.analyser = map->map(map->handle, OEQ_LV2_ANALYSER_URI);
         self->urid.analyserOn = map->map(map->handle, OEQ_LV2_ANALYSER_ON_URI);
         self->urid.analyserInput = map->map(map->handle, OEQ_LV2_ANALYSER_INPUT_URI);
         self->urid.feed = oeqlv2::mapFeedUrids(*map);
         self->urid.compare = oeqlv2::mapCompareUrids(*map);
+        self->urid.phase = oeqlv2::mapPhaseUrids(*map);
         self->urid.kept = oeqlv2::mapKeptUrids(*map);
         self->urid.keptState = map->map(map->handle, OEQ_LV2_KEPT_STATE_URI);
         self->urid.string = map->map(map->handle, LV2_ATOM__String);
@@ -121,20 +151,12 @@ void connect_port(LV2_Handle h, uint32_t port, void* data) {
     if (port == p.idle()) self->idle = static_cast<float*>(data);
     if (port == p.control()) self->requests = static_cast<const LV2_Atom_Sequence*>(data);
     if (port == p.notify()) self->notify = static_cast<LV2_Atom_Sequence*>(data);
+    if (port == p.freeWheeling()) self->freeWheeling = static_cast<const float*>(data);
     for (uint32_t c = 0; c < self->channels; ++c) {
         if (port == p.audioIn(c)) self->in[c] = static_cast<const float*>(data);
         if (port == p.audioOut(c)) self->out[c] = static_cast<float*>(data);
     }
 }
-
-// A (re)activation starts from rest at the current values, as a CLAP host's start does.
-void activate(LV2_Handle h) {
-    auto* self = static_cast<Instance*>(h);
-    self->core.needsReset.store(true);
-    self->core.active.store(true);
-}
-
-void deactivate(LV2_Handle h) { static_cast<Instance*>(h)->core.active.store(false); }
 
 // The control ports into the store, each clamped; only a real change counts, so a host
 // writing the same values every run does not keep the glides, the idle count and the
@@ -153,6 +175,36 @@ bool readControls(Instance& self) {
     return any;
 }
 
+// Outside the audio thread's functions (activation, restore): the engines waiting to be freed
+// go, and the path becomes the chosen mode's at once.
+void settlePhase(Instance& self) {
+    for (auto& e : self.toFree) e.reset();
+    self.core.takeRetired().reset();
+    if (self.core.phase.load() != self.core.playing() || self.core.switching()) self.core.settlePhase();
+}
+
+// A (re)activation starts from rest at the current values, as a CLAP host's start does, in the
+// mode chosen. The ports a host has set by now go into the store first, so that the engine's
+// first kernels are of the setting that is to play.
+void activate(LV2_Handle h) {
+    auto* self = static_cast<Instance*>(h);
+    readControls(*self);
+    // A host may drop a worker's answer across a deactivation; one that still comes is put
+    // aside, as any answer that comes too late is.
+    self->making = false;
+    try {
+        settlePhase(*self);
+    } catch (...) {
+        // No memory for the engine: the channels play, and the mode waits for another try.
+        self->core.phase.store(oeq::Phase::Analog);
+        self->core.settlePhase();
+    }
+    self->core.needsReset.store(true);
+    self->core.active.store(true);
+}
+
+void deactivate(LV2_Handle h) { static_cast<Instance*>(h)->core.active.store(false); }
+
 // A property that is there, an atom:Bool whole, and true.
 bool isTrue(const LV2_Atom_Forge& forge, const LV2_Atom* a) {
     return a && a->type == forge.Bool && a->size >= sizeof(int32_t) &&
@@ -169,9 +221,17 @@ void followCompareRequest(Instance& self, const LV2_Atom_Event& ev) {
     self.tellChange = true;
 }
 
+// The mode as the editor asks; the notice goes to it after every request.
+void followPhaseRequest(Instance& self, const LV2_Atom_Event& ev) {
+    oeqlv2::PhaseRequest r;
+    if (!oeqlv2::readPhaseRequest(self.urid.phase, &ev.body, sizeof(LV2_Atom) + ev.body.size, r)) return;
+    if (r.set) self.core.phase.store(r.phase);
+    self.tellPhase = true;
+}
+
 // The editor's requests: the analyser on or off, and whether a two-set edition sends its
-// input's halves; COMPARE; the kept A/B setting, or a question for it. Anything else on the
-// port is ignored.
+// input's halves; COMPARE; the kept A/B setting, or a question for it; the phase mode. Anything
+// else on the port is ignored.
 void readMessages(Instance& self) {
     if (!self.requests || !self.canFeed) return;
     oeq::Processor& core = self.core;
@@ -190,6 +250,10 @@ void readMessages(Instance& self) {
         const auto* obj = reinterpret_cast<const LV2_Atom_Object*>(&ev->body);
         if (obj->body.otype == self.urid.compare.request) {
             followCompareRequest(self, *ev);
+            continue;
+        }
+        if (obj->body.otype == self.urid.phase.request) {
+            followPhaseRequest(self, *ev);
             continue;
         }
         if (obj->body.otype != self.urid.analyser) continue;
@@ -224,7 +288,22 @@ void writeLoudness(Instance& self) {
     self.tellChange = false;
 }
 
-// The run's messages into the notify port: COMPARE's figure when there is one to send, then
+// The phase mode's notice when asked for, or when the path that plays has changed: the editor
+// shows the latency while the mode is linear.
+void writePhase(Instance& self) {
+    const oeq::Phase playing = self.core.playing();
+    if (!self.tellPhase && playing == self.toldPlaying) return;
+    oeqlv2::PhaseNotice n;
+    n.phase = self.core.phase.load();
+    n.playing = playing;
+    n.latency = oeq::latencyOf(oeq::Phase::Linear, self.core.sampleRate) / self.core.sampleRate;
+    if (!oeqlv2::forgePhaseNotice(self.forge, self.urid.phase, n)) return;
+    self.tellPhase = false;
+    self.toldPlaying = playing;
+}
+
+// The run's messages into the notify port: the phase mode's notice and COMPARE's figure when
+// there is one to send, then
 // the feed, as many messages as it needs and the port's buffer holds; the sequence is written
 // (empty at least) on every run, as hosts expect.
 void writeFeed(Instance& self) {
@@ -242,6 +321,7 @@ void writeFeed(Instance& self) {
     lv2_atom_forge_set_buffer(&f, reinterpret_cast<uint8_t*>(self.notify), capacity);
     LV2_Atom_Forge_Frame seq;
     if (!lv2_atom_forge_sequence_head(&f, &seq, 0)) return;
+    writePhase(self);
     writeLoudness(self);
     oeq::Processor& core = self.core;
     // The kept setting first: it is small, and an editor that waits for it shows no A/B.
@@ -270,13 +350,52 @@ void writeFeed(Instance& self) {
     lv2_atom_forge_pop(&f, &seq);
 }
 
+// Audio thread: what the worker is to free, from the slots.
+void scheduleFrees(Instance& self) {
+    if (!self.worker) return;
+    for (auto& e : self.toFree) {
+        if (!e) continue;
+        const WorkMessage m{WorkMessage::FREE, e.get()};
+        if (self.worker->schedule_work(self.worker->handle, sizeof m, &m) == LV2_WORKER_SUCCESS) e.release();
+    }
+}
+
+// Audio thread: an engine to be freed into a free slot; false when both are taken.
+bool putAside(Instance& self, std::unique_ptr<oeq::LinearPhase>& engine) {
+    for (auto& e : self.toFree)
+        if (!e) {
+            e = std::move(engine);
+            return true;
+        }
+    return false;
+}
+
+// Audio thread: the path toward the chosen mode. The linear engine is made by the worker; the
+// channels are always at hand. One change at a time: a request waits for the one under way.
+void followPhase(Instance& self) {
+    oeq::Processor& core = self.core;
+    if (!self.worker || self.making || core.switching() || self.toFree[0] || self.toFree[1]) return;
+    const oeq::Phase want = core.phase.load();
+    if (want == core.playing()) return;
+    if (want == oeq::Phase::Analog) {
+        std::unique_ptr<oeq::LinearPhase> none;
+        core.switchPath(none);
+        return;
+    }
+    const WorkMessage m{WorkMessage::MAKE, nullptr};
+    self.making = self.worker->schedule_work(self.worker->handle, sizeof m, &m) == LV2_WORKER_SUCCESS;
+}
+
 void run(LV2_Handle h, uint32_t n) {
     auto* self = static_cast<Instance*>(h);
     oeq::DenormalGuard fp;
+    // Read every run: an export may start and stop at any block.
+    self->core.offline.store(self->freeWheeling && *self->freeWheeling > 0.5f);
     // The picture is painted on the host's thread when it asks for it; the audio thread
     // only says that it is out of date.
     if (readControls(*self) && self->queueDraw) self->queueDraw->queue_draw(self->queueDraw->handle);
     readMessages(*self);
+    followPhase(*self);
     oeq::Processor& core = self->core;
     const uint32_t ch = self->channels;
     bool wired = true;
@@ -291,6 +410,13 @@ void run(LV2_Handle h, uint32_t n) {
         for (uint32_t c = 0; c < ch; ++c)
             if (self->out[c]) std::memset(self->out[c], 0, sizeof(float) * n);
     }
+    // A finished change's engine goes to the worker, once there is a place to keep it; until
+    // then the core keeps it, and no other change starts.
+    if (!self->toFree[0] || !self->toFree[1]) {
+        std::unique_ptr<oeq::LinearPhase> old = core.takeRetired();
+        if (old) putAside(*self, old);
+    }
+    scheduleFrees(*self);
     if (self->latency) *self->latency = static_cast<float>(core.latency());
     if (self->cpu) *self->cpu = static_cast<float>(core.cpuShare.load());
     if (self->idle) *self->idle = core.idle.load() ? 1.0f : 0.0f;
@@ -312,19 +438,96 @@ LV2_Inline_Display_Image_Surface* render(LV2_Handle h, uint32_t w, uint32_t heig
 
 const LV2_Inline_Display_Interface INLINE_DISPLAY = {render};
 
+// The host's worker thread (or, while it freewheels, perhaps the audio thread itself, which an
+// export allows): makes the linear engine for the setting of now, or frees one.
+LV2_Worker_Status work(LV2_Handle h, LV2_Worker_Respond_Function respond, LV2_Worker_Respond_Handle handle,
+                       uint32_t size, const void* data) {
+    auto* self = static_cast<Instance*>(h);
+    WorkMessage m;
+    if (!data || size != sizeof m) return LV2_WORKER_ERR_UNKNOWN;
+    std::memcpy(&m, data, sizeof m);
+    if (m.kind == WorkMessage::FREE) {
+        delete m.engine;
+        return LV2_WORKER_SUCCESS;
+    }
+    std::unique_ptr<oeq::LinearPhase> engine;
+    try {
+        engine = self->core.makeLinear();
+    } catch (...) {
+        // No memory for it: the answer says so, and the mode stays where it plays.
+    }
+    const WorkMessage answer{WorkMessage::MAKE, engine.get()};
+    if (respond(handle, sizeof answer, &answer) != LV2_WORKER_SUCCESS) return LV2_WORKER_ERR_NO_SPACE;
+    engine.release();  // the audio thread has it now
+    return LV2_WORKER_SUCCESS;
+}
+
+// Audio thread: the made engine plays, faded in, if the mode is still the linear one; else it
+// goes back to be freed.
+LV2_Worker_Status workResponse(LV2_Handle h, uint32_t size, const void* data) {
+    auto* self = static_cast<Instance*>(h);
+    WorkMessage m;
+    if (!data || size != sizeof m) return LV2_WORKER_ERR_UNKNOWN;
+    std::memcpy(&m, data, sizeof m);
+    self->making = false;
+    std::unique_ptr<oeq::LinearPhase> engine(m.engine);
+    if (!engine) {
+        // The worker could not make one: the mode falls back to what plays, and the editor is told.
+        self->core.phase.store(self->core.playing());
+        self->tellPhase = true;
+        return LV2_WORKER_SUCCESS;
+    }
+    oeq::Processor& core = self->core;
+    if (core.phase.load() == oeq::Phase::Linear && core.playing() == oeq::Phase::Analog && core.switchPath(engine))
+        return LV2_WORKER_SUCCESS;
+    // Unwanted by now. The worker is asked only while both slots are empty and no change runs,
+    // and nothing fills them until its answer, so this finds one (two answers at most, should a
+    // host deliver one across a reactivation).
+    putAside(*self, engine);
+    return LV2_WORKER_SUCCESS;
+}
+
+const LV2_Worker_Interface WORKER = {work, workResponse, nullptr};
+
 // The ports are the heard setting, which the host saves as it saves any plug-in's ports; the
-// state adds the kept A/B setting as its lines, only while it differs, so that a state of one
-// setting is what it always was. Called beside the runs.
+// state adds the phase mode, and the kept A/B setting as its lines only while it differs, so
+// that a state of one setting holds no more of it than it always did. Called beside the runs:
+// both are read whole through their atomics.
 LV2_State_Status save(LV2_Handle h, LV2_State_Store_Function store, LV2_State_Handle handle, uint32_t,
                       const LV2_Feature* const*) {
     auto* self = static_cast<Instance*>(h);
-    if (!self->canFeed || !store) return LV2_STATE_SUCCESS;  // no URIDs: the kept setting is lost
+    if (!self->canFeed || !store) return LV2_STATE_SUCCESS;  // no URIDs: nothing to name them by
     oeq::Processor& core = self->core;
+    const LV2_State_Status phase = oeqlv2::savePhase(self->urid.phase, store, handle, core.phase.load());
+    if (phase != LV2_STATE_SUCCESS) return phase;
     const oeq::KeptSetting kept = core.kept.load();
     if (oeq::keptIsHeard(self->edition, kept, core.values)) return LV2_STATE_SUCCESS;
     char text[oeq::STATE_BUFFER];
     const size_t n = oeq::formatKept(self->edition, kept, text, sizeof text);
     return store(handle, self->urid.keptState, text, n + 1, self->urid.string, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+}
+
+// The phase mode a restored state holds. One without it (a preset, which holds the controls
+// only, or one of an older version) leaves the mode as it is. Before activation the mode waits
+// for it; while the host runs the plug-in, the change fades as the editor's does.
+LV2_State_Status restorePhase(Instance& self, LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle) {
+    oeq::Phase phase = self.core.phase.load();
+    if (!oeqlv2::restorePhase(self.urid.phase, retrieve, handle, phase)) return LV2_STATE_SUCCESS;
+    oeq::Processor& core = self.core;
+    core.phase.store(phase);
+    self.tellPhase = true;
+    if (!core.active.load() || (phase == core.playing() && !core.switching())) return LV2_STATE_SUCCESS;
+    try {
+        std::unique_ptr<oeq::LinearPhase> engine;
+        if (phase == oeq::Phase::Linear) engine = core.makeLinear();
+        if (!core.switchPath(engine)) {
+            engine.reset();
+            settlePhase(self);
+        }
+    } catch (...) {
+        return LV2_STATE_ERR_UNKNOWN;  // no memory for the engine: the mode waits for the next activation
+    }
+    return LV2_STATE_SUCCESS;
 }
 
 // Not beside a run. A state without the kept setting (one of an older version, one with
@@ -341,14 +544,16 @@ LV2_State_Status restore(LV2_Handle h, LV2_State_Retrieve_Function retrieve, LV2
     if (value && type == self->urid.string) oeq::parseKept(self->edition, text, strnlen(text, size), kept);
     self->core.kept.store(kept);
     self->tellKept.store(true);
-    return LV2_STATE_SUCCESS;
+    return restorePhase(*self, retrieve, handle);
 }
 
 const LV2_State_Interface STATE = {save, restore};
 
 const void* extension_data(const char* uri) {
-    if (uri && std::strcmp(uri, LV2_INLINEDISPLAY__interface) == 0) return &INLINE_DISPLAY;
-    if (uri && std::strcmp(uri, LV2_STATE__interface) == 0) return &STATE;
+    if (!uri) return nullptr;
+    if (std::strcmp(uri, LV2_INLINEDISPLAY__interface) == 0) return &INLINE_DISPLAY;
+    if (std::strcmp(uri, LV2_WORKER__interface) == 0) return &WORKER;
+    if (std::strcmp(uri, LV2_STATE__interface) == 0) return &STATE;
     return nullptr;
 }
 

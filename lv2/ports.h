@@ -19,8 +19,9 @@ constexpr const char* LR_URI = OEQ_LV2_URI "#lr";
 constexpr const char* UI_URI = OEQ_LV2_URI "#ui";
 
 // After the parameters: the reported latency and the figures of the editor's status
-// line, then the analyser's two message ports, then audio. Every port but audio has the
-// same index in both plug-ins.
+// line, then the analyser's two message ports, then audio, then the host's freewheeling
+// flag (added last, so that every earlier port kept its index). Every port before audio has
+// the same index in both plug-ins.
 enum Port : uint32_t {
     PORT_LATENCY = oeq::PARAM_COUNT,  // 16: samples, lv2:reportsLatency
     PORT_CPU,                    // 17: filtering's share of real time, 0…1 and more
@@ -28,6 +29,7 @@ enum Port : uint32_t {
     PORT_CONTROL,                // 19: atom sequence in: the editor asks for the analyser's feed, and COMPARE
     PORT_NOTIFY,                 // 20: atom sequence out: the feed, while asked for, and COMPARE's figure
     PORT_AUDIO,                  // 21: first audio port
+    // After the audio ports: 1 while the host renders offline (lv2:freeWheeling)
 };
 
 // The analyser's messages. The editor sends an object of type ANALYSER_URI whose property
@@ -69,17 +71,29 @@ enum Port : uint32_t {
 #define OEQ_LV2_HEARD_SLOT_URI OEQ_LV2_URI "#heardSlot"
 #define OEQ_LV2_KEPT_SAME_URI OEQ_LV2_URI "#keptSame"
 #define OEQ_LV2_KEPT_STATE_URI OEQ_LV2_URI "#keptSetting"
+// The phase mode's messages (lv2/phase.h): the editor's request on the control port, an object
+// of type PHASE_URI with the optional atom:Bool PHASE_LINEAR_URI; the plug-in's notice on the
+// notify port, an object of type PHASE_NOTICE_URI with PHASE_LINEAR_URI, the atom:Bool
+// PHASE_PLAYING_URI and the atom:Double PHASE_LATENCY_URI. The state saves the mode as the
+// property PHASE_STATE_URI, an atom:String.
+#define OEQ_LV2_PHASE_URI OEQ_LV2_URI "#phase"
+#define OEQ_LV2_PHASE_LINEAR_URI OEQ_LV2_URI "#phaseLinear"
+#define OEQ_LV2_PHASE_NOTICE_URI OEQ_LV2_URI "#phaseNotice"
+#define OEQ_LV2_PHASE_LATENCY_URI OEQ_LV2_URI "#phaseLatency"
+#define OEQ_LV2_PHASE_PLAYING_URI OEQ_LV2_URI "#phasePlaying"
+#define OEQ_LV2_PHASE_STATE_URI OEQ_LV2_URI "#phaseMode"
 // The notify port's buffer must hold one run's feed at the chunk size the plug-in uses.
 constexpr uint32_t NOTIFY_MINIMUM_BYTES = 1 << 17;
 
 // Audio ports: stereo in L, in R, out L, out R; mono in, out.
 inline uint32_t audioIn(uint32_t channel) { return PORT_AUDIO + channel; }
 inline uint32_t audioOut(uint32_t channel, uint32_t channels) { return PORT_AUDIO + channels + channel; }
-inline uint32_t portCount(uint32_t channels) { return PORT_AUDIO + 2 * channels; }
+inline uint32_t freeWheeling(uint32_t channels) { return PORT_AUDIO + 2 * channels; }
+inline uint32_t portCount(uint32_t channels) { return freeWheeling(channels) + 1; }
 
 // The same order in every edition's plug-in: its parameters, then latency, the status
-// figures, the two message ports and audio. The stereo and mono plug-ins' indices are those
-// of Port above.
+// figures, the two message ports, audio and the freewheeling flag. The stereo and mono
+// plug-ins' indices are those of Port above.
 struct PortMap {
     const oeq::Edition& edition;
     uint32_t latency() const { return static_cast<uint32_t>(edition.paramCount); }
@@ -89,7 +103,8 @@ struct PortMap {
     uint32_t notify() const { return latency() + 4; }
     uint32_t audioIn(uint32_t channel) const { return latency() + 5 + channel; }
     uint32_t audioOut(uint32_t channel) const { return audioIn(channel) + static_cast<uint32_t>(edition.channels); }
-    uint32_t count() const { return audioIn(0) + 2 * static_cast<uint32_t>(edition.channels); }
+    uint32_t freeWheeling() const { return audioIn(0) + 2 * static_cast<uint32_t>(edition.channels); }
+    uint32_t count() const { return freeWheeling() + 1; }
 };
 
 // The LV2 plug-ins, one per edition: the bundle's URI with the edition's key as fragment.

@@ -9,6 +9,7 @@
 #include "core/editions.h"
 #include "core/identity.h"
 #include "core/params.h"
+#include "core/phase.h"
 #include "core/presets.h"
 #include "lv2/inline_display.h"
 #include "lv2/ports.h"
@@ -33,7 +34,8 @@ const char PREFIXES[] =
     "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
     "@prefix ui:    <http://lv2plug.in/ns/extensions/ui#> .\n"
     "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
-    "@prefix urid:  <http://lv2plug.in/ns/ext/urid#> .\n\n";
+    "@prefix urid:  <http://lv2plug.in/ns/ext/urid#> .\n"
+    "@prefix work:  <http://lv2plug.in/ns/ext/worker#> .\n\n";
 
 // LV2 hosts read an odd minor or micro version, or minor version 0, as a development
 // build, and load the highest version of a plug-in they find. The product's version
@@ -136,9 +138,11 @@ void plugin(std::FILE* f, const char* uri, const oeq::Edition& e) {
     // The response curves in a host's mixer strip (lv2/inline_display.h): the render
     // function as extension data, and the host's redraw request, which run() does without
     // where a host has no strip to draw in.
-    std::fprintf(f, "    lv2:optionalFeature lv2:hardRTCapable, urid:map, idisp:queue_draw ;\n");
-    // The state extension saves the kept A/B setting beside the ports.
-    std::fprintf(f, "    lv2:extensionData idisp:interface, state:interface ;\n    ui:ui <%s> ;\n", oeqlv2::UI_URI);
+    // The phase mode: its engine made and freed by the host's worker, where there is one. The
+    // state extension saves the kept A/B setting beside the ports, and the phase mode.
+    std::fprintf(f, "    lv2:optionalFeature lv2:hardRTCapable, urid:map, idisp:queue_draw, work:schedule ;\n");
+    std::fprintf(f, "    lv2:extensionData idisp:interface, work:interface, state:interface ;\n    ui:ui <%s> ;\n",
+                 oeqlv2::UI_URI);
     std::fprintf(f, "    lv2:port [\n");
     for (int id = 0; id < e.paramCount; ++id) {
         controlPort(f, e, id);
@@ -146,7 +150,9 @@ void plugin(std::FILE* f, const char* uri, const oeq::Edition& e) {
     }
     // The designation is how LV2 names the latency port today; lv2:reportsLatency, which it
     // replaced, stays for hosts older than it.
-    outputPort(f, p.latency(), "latency", "Latency", 63, "lv2:reportsLatency, lv2:integer", "lv2:latency");
+    // Up to the linear mode's longest kernel.
+    outputPort(f, p.latency(), "latency", "Latency", oeq::latencyOf(oeq::Phase::Linear, 1e9),
+               "lv2:reportsLatency, lv2:integer", "lv2:latency");
     std::fprintf(f, "    ] , [\n");
     // The status line's figures: for the editor, not for a host's generic controls.
     outputPort(f, p.cpu(), "cpu_share", "Filtering share of real time", 1, "pprop:notOnGUI");
@@ -168,6 +174,15 @@ void plugin(std::FILE* f, const char* uri, const oeq::Edition& e) {
         std::fprintf(f, "    ] , [\n");
         audioPort(f, p.audioOut(c), false, channels == 1 ? "out" : SIDE_OUT[c][0], channels == 1 ? "Out" : SIDE_OUT[c][1]);
     }
+    // An export (the host freewheels): the linear mode designs each kernel before the audio it
+    // applies to. Hosts that do not know the designation may leave it unconnected.
+    std::fprintf(f, "    ] , [\n");
+    std::fprintf(f,
+                 "    a lv2:InputPort, lv2:ControlPort ;\n    lv2:index %u ;\n    lv2:symbol \"freewheeling\" ;\n"
+                 "    lv2:name \"Freewheeling\" ;\n    lv2:designation lv2:freeWheeling ;\n"
+                 "    lv2:default 0 ;\n    lv2:minimum 0 ;\n    lv2:maximum 1 ;\n"
+                 "    lv2:portProperty lv2:toggled, lv2:integer, lv2:connectionOptional, pprop:notOnGUI\n",
+                 p.freeWheeling());
     std::fprintf(f, "    ] .\n\n");
 }
 

@@ -69,6 +69,7 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
         ui->editor.syncAnalyser();
         ui->editor.openCompare();
         ui->editor.askKept();
+        ui->editor.askPhase();
         showEditorWindow(g);
         ui->tellSize(g.width, g.height);
         if (widget) *widget = reinterpret_cast<LV2UI_Widget>(static_cast<uintptr_t>(g.window));

@@ -44,6 +44,7 @@ UiEditor::UiEditor(const oeq::Edition& edition, LV2UI_Write_Function write, LV2U
         urid_.feed = mapFeedUrids(*map_);
         urid_.compare = mapCompareUrids(*map_);
         urid_.kept = mapKeptUrids(*map_);
+        urid_.phase = mapPhaseUrids(*map_);
     }
     for (int i = 0; i < edition.paramCount; ++i) values_[i] = edition.params[i].def;
     figures_.rateKnown = features.rateKnown;
@@ -76,6 +77,7 @@ UiEditor::UiEditor(const oeq::Edition& edition, LV2UI_Write_Function write, LV2U
             oeq::responseCurve(oeq::settingFromValues(values_, 1), now.data());
         };
     wireCompare();
+    wirePhase();
 }
 
 // The control ports carry floats: the UI keeps what the host will hold, so that the
@@ -98,6 +100,14 @@ void UiEditor::portEvent(uint32_t port, uint32_t size, uint32_t format, const vo
             keptKnown_ = true;
             return;
         }
+        PhaseNotice notice;
+        if (readPhaseNotice(urid_.phase, buffer, size, notice)) {
+            phase_ = notice;
+            phaseKnown_ = true;
+            figures_.linear = notice.playing == oeq::Phase::Linear;
+            figures_.latency = notice.latency;
+            return;
+        }
         readFeed(buffer, size);
         return;
     }
@@ -109,8 +119,11 @@ void UiEditor::portEvent(uint32_t port, uint32_t size, uint32_t format, const vo
         return;
     }
     if (!std::isfinite(f)) return;
-    if (port == ports_.latency())
-        figures_.oversampled = f > 0.5f;  // only the oversampler delays
+    if (port == ports_.latency()) {
+        // The oversampler delays by its 63 samples; the linear engine, which the plug-in's
+        // notice tells of, by thousands and not at all above 80 kHz.
+        if (f <= float(oeq::latencyOf(oeq::Phase::Analog, 44100.0))) figures_.oversampled = f > 0.5f;
+    }
     else if (port == ports_.cpu())
         figures_.cpuShare = std::fmax(0.0, f);
     else if (port == ports_.idle())
@@ -222,6 +235,30 @@ void UiEditor::sendKept(const oeq::KeptSetting& kept) {
     lv2_atom_forge_init(&forge, const_cast<LV2_URID_Map*>(map_));
     lv2_atom_forge_set_buffer(&forge, buf, sizeof buf);
     if (!forgeKeptMessage(forge, urid_.kept, edition_, kept, false)) return;
+    const auto* atom = reinterpret_cast<const LV2_Atom*>(buf);
+    write_(controller_, ports_.control(), lv2_atom_total_size(atom), urid_.eventTransfer, atom);
+}
+
+void UiEditor::wirePhase() {
+    if (!map_ || !write_) return;  // no messages: no switch to show
+    gui_.getPhase = [this] { return phase_.phase; };
+    gui_.setPhase = [this](oeq::Phase mode) {
+        // Shown at once; the plug-in's notice follows.
+        phase_.phase = mode;
+        sendPhase({true, mode});
+    };
+    gui_.linearLatency = [this] { return phaseKnown_ ? phase_.latency : std::nan(""); };
+}
+
+void UiEditor::askPhase() { sendPhase({false, oeq::Phase::Analog}); }
+
+void UiEditor::sendPhase(const PhaseRequest& request) {
+    if (!map_ || !write_) return;
+    alignas(8) uint8_t buf[128];
+    LV2_Atom_Forge forge;
+    lv2_atom_forge_init(&forge, const_cast<LV2_URID_Map*>(map_));
+    lv2_atom_forge_set_buffer(&forge, buf, sizeof buf);
+    if (!forgePhaseRequest(forge, urid_.phase, request)) return;
     const auto* atom = reinterpret_cast<const LV2_Atom*>(buf);
     write_(controller_, ports_.control(), lv2_atom_total_size(atom), urid_.eventTransfer, atom);
 }

@@ -16,6 +16,7 @@
 #include "lv2/compare.h"
 #include "lv2/feed.h"
 #include "lv2/kept_message.h"
+#include "lv2/phase.h"
 #include "lv2/ports.h"
 #include "lv2/ui_features.h"
 
@@ -65,6 +66,9 @@ public:
     // the plug-in is told so when it opens and when it goes away.
     void openCompare();
     void closeCompare();
+    // The phase mode lives in the plug-in, which the editor asks for it when it opens; LINEAR
+    // shows it once the plug-in has told it (analog until then), and a click sends the request.
+    void askPhase();
     // Asks the plug-in for the kept A/B setting, which the editor does not know until the
     // plug-in answers (without the host's URID map, never: there is then no A/B).
     void askKept();
@@ -75,6 +79,8 @@ private:
     void readFeed(const void* buffer, uint32_t size);
     void wireCompare();
     void sendCompare(bool compare, bool measure);
+    void wirePhase();
+    void sendPhase(const PhaseRequest& request);
     void sendKept(const oeq::KeptSetting& kept);
 
     struct Urids {
@@ -83,6 +89,7 @@ private:
         FeedUrids feed;
         CompareUrids compare;
         KeptUrids kept;
+        PhaseUrids phase;
     };
 
     const oeq::Edition& edition_;
@@ -95,6 +102,8 @@ private:
     bool feedAsked_ = false;  // what the plug-in was last told
     bool inputAsked_ = false;
     double loudnessChange_;  // the plug-in's last figure
+    PhaseNotice phase_;      // the plug-in's last notice, or the mode the editor last asked for
+    bool phaseKnown_ = false;
     double values_[oeq::MAX_PARAMS];
     // The plug-in's kept A/B setting as it last told it, or as the editor last told the plug-in.
     oeq::KeptSetting kept_;

@@ -27,12 +27,18 @@ std::string factoryPresetDir();
 // params extension is simply not told.
 void rescanParams(const Plugin& p);
 
+// Main thread: the mode chosen (the editor, a state). While active, the host is asked to
+// restart the plug-in when the mode is not the one the activation plays; it plays from the
+// next activation on.
+void choosePhase(Plugin& p, oeq::Phase mode);
+
 // One per edition CLAP offers, in the order of oeq::CLAP_EDITIONS.
 extern const clap_plugin_descriptor_t DESCRIPTORS[];
 extern const clap_plugin_audio_ports_t EXT_PORTS;
 extern const clap_plugin_configurable_audio_ports_t EXT_CAP;
 extern const clap_plugin_state_t EXT_STATE;
 extern const clap_plugin_latency_t EXT_LATENCY;
+extern const clap_plugin_render_t EXT_RENDER;
 extern const clap_plugin_params_t EXT_PARAMS;
 extern const clap_plugin_preset_load_t EXT_PRESET_LOAD;
 extern const clap_preset_discovery_factory_t PRESET_FACTORY;

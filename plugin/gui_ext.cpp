@@ -55,6 +55,14 @@ void wireCompare(Plugin* p, oeqgui::Gui& g) {
     g.loudnessChange = [p] { return p->core.loudnessChange(); };
 }
 
+// LINEAR: the phase mode is the instance's, chosen here as a state chooses it; the host restarts the
+// plug-in to take it.
+void wirePhase(Plugin* p, oeqgui::Gui& g) {
+    g.getPhase = [p] { return p->core.phase.load(); };
+    g.setPhase = [p](oeq::Phase mode) { choosePhase(*p, mode); };
+    g.linearLatency = [p] { return oeq::latencyOf(oeq::Phase::Linear, p->core.sampleRate) / p->core.sampleRate; };
+}
+
 void teardown(Plugin& p) {
     // No editor, nobody to read the analyser's rings or to listen to COMPARE.
     p.core.feedAnalyser.store(false);
@@ -87,6 +95,7 @@ oeqgui::Gui* makeEditor(Plugin* p) {
             oeq::responseCurve(p->core.target(1), now.data());
         };
     wireCompare(p, *g);
+    wirePhase(p, *g);
     return g;
 }
 

@@ -27,8 +27,9 @@ bool pl_activate(const clap_plugin_t* plugin, double rate, uint32_t, uint32_t ma
     try {
         p->core.activateProcessing(rate, maxFrames);
     } catch (...) {
-        return false;  // the buffers could not be had; the host keeps us inactive
+        return false;  // the buffers or the engine could not be had; the host keeps us inactive
     }
+    p->activePhase = p->core.playing();
     p->core.needsReset.store(true);
     p->core.active.store(true);
     return true;
@@ -62,6 +63,7 @@ const void* pl_ext(const clap_plugin_t*, const char* id) {
         {CLAP_EXT_GUI, &EXT_GUI},
         {CLAP_EXT_TIMER_SUPPORT, &EXT_TIMER},
         {CLAP_EXT_LATENCY, &EXT_LATENCY},
+        {CLAP_EXT_RENDER, &EXT_RENDER},
         {CLAP_EXT_PARAMS, &EXT_PARAMS},
         {CLAP_EXT_AUDIO_PORTS, &EXT_PORTS},
         {CLAP_EXT_CONFIGURABLE_AUDIO_PORTS, &EXT_CAP},

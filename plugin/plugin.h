@@ -28,6 +28,8 @@ struct Plugin {
     const clap_host_t* host = nullptr;
     // Parameter store, processing state and the analyser's feed.
     oeq::Processor core;
+    // The mode the last activation plays; main thread.
+    oeq::Phase activePhase = oeq::Phase::Analog;
 
     oeqgui::Gui* gui = nullptr;
     _XDisplay* display = nullptr;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/phase.h"
 #include "core/state_text.h"
 #include "plugin/boundary.h"
 
@@ -14,7 +15,8 @@ bool st_save(const clap_plugin_t* plugin, const clap_ostream_t* stream) {
     try {
         char buf[oeq::STATE_BUFFER];
         const oeq::KeptSetting kept = p->core.kept.load();
-        const size_t len = oeq::formatState(p->core.edition, p->core.values, buf, sizeof buf, &kept);
+        size_t len = oeq::formatState(p->core.edition, p->core.values, buf, sizeof buf, &kept);
+        len += oeq::formatPhaseLine(p->core.phase.load(), buf + len, sizeof buf - len);
         size_t done = 0;
         while (done < len) {
             const int64_t w = stream->write(stream, buf + done, len - done);
@@ -46,6 +48,8 @@ bool st_load(const clap_plugin_t* plugin, const clap_istream_t* stream) {
         const bool changed = oeq::parseState(p->core.edition, text.data(), text.size(), p->core.values, &kept);
         p->core.kept.store(kept);
         p->core.changed.store(true);
+        // A state without the line, as every state before the mode existed, is analog.
+        choosePhase(*p, oeq::parsePhaseLine(text.data(), text.size()));
         if (changed) rescanParams(*p);
         return true;
     } catch (...) {

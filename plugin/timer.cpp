@@ -73,6 +73,8 @@ void updateStatus(Plugin& p) {
     oeqgui::StatusFigures f;
     f.cpuShare = p.core.cpuShare.load();
     f.oversampled = p.core.channels[0].factor >= 2;
+    f.linear = p.activePhase == oeq::Phase::Linear;
+    f.latency = p.core.latency() / p.core.sampleRate;
     f.rateKnown = true;
     f.sampleRate = p.core.sampleRate;
     f.idle = p.core.idle.load();

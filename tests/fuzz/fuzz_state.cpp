@@ -9,14 +9,17 @@
 //
 // Checks: the load succeeds exactly when the stream neither fails nor exceeds 64 KiB;
 // a refused load leaves the store untouched; an accepted one leaves every value finite
-// and in range, equal bit for bit to a plain re-reading of the text, and its saved text
+// and in range, equal bit for bit to a plain re-reading of the text, the phase mode the
+// text's last "phase analog|linear" line names (analog without one), and its saved text
 // loads back to the identical text.
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "core/phase.h"
 #include "core/state_text.h"
 #include "host/streams.h"
 #include "tests/fuzz/fuzz_common.h"
@@ -84,6 +87,26 @@ void referenceLoad(const std::string& text, double (&v)[oeq::PARAM_COUNT]) {
     }
 }
 
+// The mode's rule written out plainly: the last line "phase WORD" (a carriage return before
+// its line feed ignored) whose word is a mode's in any case.
+oeq::Phase referencePhase(const std::string& text) {
+    oeq::Phase p = oeq::Phase::Analog;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("phase ", 0) != 0) continue;
+        std::string word = line.substr(6);
+        for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (word == "analog") p = oeq::Phase::Analog;
+        if (word == "linear") p = oeq::Phase::Linear;
+    }
+    return p;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -118,6 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(std::isfinite(v) && fuzz::inRange(id, v));
         FUZZ_CHECK(std::memcmp(&v, &expected[id], sizeof v) == 0);
     }
+
+    FUZZ_CHECK(inst.rec->core.phase.load() == referencePhase(text));
 
     const std::string first = save(inst);
     FUZZ_CHECK(first.size() < oeq::STATE_BUFFER);

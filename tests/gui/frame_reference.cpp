@@ -60,6 +60,10 @@ cairo_surface_t* paintReferenceSetting() {
     // A steady editor: MATCH's introduction has gone, and B holds a setting of its own.
     f.gui.match.skipIntro();
     f.kept = f.keptDefaults();
+    // The linear mode: its key lit.
+    f.gui.getPhase = [] { return oeq::Phase::Linear; };
+    f.gui.setPhase = [](oeq::Phase) {};
+    f.gui.linearLatency = [] { return 0.21; };
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, f.gui.width, f.gui.height);
     cairo_t* cr = cairo_create(s);
     f.gui.drawTo(cr);

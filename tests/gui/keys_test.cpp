@@ -232,7 +232,8 @@ TEST(ListenSwitch, LabelsSelectTheirPositionTheLeverSteps) {
 }
 
 // Every MATCH step and key describes itself when the pointer is over it, in the line's box, in
-// both editors; texts that follow the state (which slot is heard, COMPARE, the loudness) do.
+// both editors; texts that follow the state (which slot is heard, COMPARE, the loudness, the
+// phase mode) do.
 TEST(StripKeys, HoverDescribesEveryKeyWithinTheBox) {
     vmw::prefs()->tips = true;
     cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 4, 4);
@@ -242,6 +243,10 @@ TEST(StripKeys, HoverDescribesEveryKeyWithinTheBox) {
     for (const oeq::Edition* e : {&oeq::STEREO_EDITION, &oeq::MS_EDITION}) {
         EditorFixture f(1400, *e);
         f.gui.loudnessChange = [] { return -12.34; };
+        oeq::Phase mode = oeq::Phase::Analog;
+        f.gui.getPhase = [&mode] { return mode; };
+        f.gui.setPhase = [&mode](oeq::Phase p) { mode = p; };
+        f.gui.linearLatency = [] { return 0.21; };
         std::vector<std::pair<double, double>> centres;
         std::vector<int> items;
         for (int k = 0; k < oeqgui::Match::STEPS; ++k) {
@@ -259,6 +264,7 @@ TEST(StripKeys, HoverDescribesEveryKeyWithinTheBox) {
             if (pass == 1) {
                 f.kept = f.keptDefaults();
                 f.kept.values[0] = 3;
+                mode = oeq::Phase::Linear;
             }
             for (size_t i = 0; i < items.size(); ++i) {
                 SCOPED_TRACE(testing::Message() << e->key << " item " << items[i]);
@@ -321,7 +327,8 @@ TEST(StripKeys, StandClearOfTheControlRow) {
     cairo_set_font_size(cr, 12);
     for (const char* longest :
          {"MATCH applied; the reference is 12.3 dB quieter: level is left to you \xC2\xB7 the setting before the match is in B",
-          "CPU 100.0 % of one core \xC2\xB7 2x internal rate \xC2\xB7 192000 Hz \xC2\xB7 idle (silent input) \xC2\xB7 EQ: -10.0 LU"}) {
+          "CPU 100.0 % of one core \xC2\xB7 2x internal rate \xC2\xB7 192000 Hz \xC2\xB7 idle (silent input) \xC2\xB7 EQ: -10.0 LU",
+          "CPU 100.0 % of one core \xC2\xB7 linear phase 210 ms \xC2\xB7 192000 Hz \xC2\xB7 idle (silent input) \xC2\xB7 EQ: -10.0 LU"}) {
         cairo_text_extents_t ext;
         cairo_text_extents(cr, longest, &ext);
         EXPECT_LT(ext.x_advance, oeqgui::STATUS_RIGHT_X - oeqgui::ANALYSER_SWITCH_AREA.x1 - 10) << longest;

@@ -293,6 +293,37 @@ TEST(PointerInput, BandListSwitchFlipsAndSavesThePreference) {
     vmw::prefsResetForTest();
 }
 
+// LINEAR, the phase mode's key: there and hit only where the format's glue offers the mode; a
+// click chooses the other mode, no parameter moves, the frame's key follows the mode and its
+// latency, and the description says what the mode costs.
+TEST(PointerInput, LinearKeyChoosesTheOtherMode) {
+    EditorFixture f(1200);
+    const oeqgui::StripRect& r = oeqgui::KEY_AREA[0][oeqgui::KEY_LINEAR];
+    const double x = f.stripX(0.5 * (r.x0 + r.x1)), y = f.stripY(0.5 * (r.y0 + r.y1));
+    EXPECT_FALSE(f.gui.hasPhase());
+    EXPECT_EQ(f.gui.hitStripItem(x, y), oeqgui::ITEM_NONE);
+    EXPECT_FALSE(f.gui.onPress(x, y, 0));
+    oeq::Phase mode = oeq::Phase::Analog;
+    std::vector<oeq::Phase> chosen;
+    f.gui.getPhase = [&] { return mode; };
+    f.gui.setPhase = [&](oeq::Phase p) {
+        chosen.push_back(p);
+        mode = p;
+    };
+    f.gui.linearLatency = [] { return 0.21; };
+    char analog[512], linear[512];
+    f.gui.changeKey(analog, sizeof analog);
+    EXPECT_TRUE(f.gui.onPress(x, y, 0));
+    f.gui.changeKey(linear, sizeof linear);
+    EXPECT_TRUE(f.gui.onPress(x, y, 1000));
+    EXPECT_EQ(chosen, (std::vector<oeq::Phase>{oeq::Phase::Linear, oeq::Phase::Analog}));
+    EXPECT_STRNE(analog, linear);
+    EXPECT_TRUE(f.calls.empty());
+    char line[200];
+    ASSERT_TRUE(f.gui.describeStripItem(oeqgui::ITEM_KEY0 + oeqgui::KEY_LINEAR, line, sizeof line));
+    EXPECT_NE(std::string(line).find("210 ms of latency"), std::string::npos) << line;
+}
+
 TEST(PointerInput, ChangeKeyCoversValuesInteractionWidthAndStatus) {
     EditorFixture f(1400);
     char key[512];

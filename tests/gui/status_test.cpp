@@ -23,6 +23,10 @@ TEST(StatusLine, FromTheFigures) {
         {{0.5, false, false, 0.0, false, -0.04}, "CPU 50.0 % of one core \xC2\xB7 1x \xC2\xB7 EQ: +0.0 LU"},
         {{0.5, false, false, 0.0, false, -2.0}, "CPU 50.0 % of one core \xC2\xB7 1x \xC2\xB7 EQ: -2.0 LU"},
         {{0.5, false, false, 0.0, false, INFINITY}, "CPU 50.0 % of one core \xC2\xB7 1x"},
+        // The linear engine runs at the host rate, whatever the oversampler would do; its
+        // latency in milliseconds.
+        {{0.2, true, true, 48000.0, false, NAN, true, 0.21}, "CPU 20.0 % of one core \xC2\xB7 linear phase 210 ms \xC2\xB7 48000 Hz"},
+        {{0.2, false, false, 0.0, false, NAN, true}, "CPU 20.0 % of one core \xC2\xB7 linear phase"},
     };
     for (const Row& r : rows) EXPECT_EQ(oeqgui::statusLine(r.f), r.line);
 }

@@ -1,23 +1,27 @@
 -- A mastering session in Ardour 7, headless, as ardour_session_test.cpp drives it:
 --
---   ardour7-lua ardour_session.lua SESSION_DIR NOISE_WAV FRAMES EXPORT_DIR URI INDEX=VALUE...
---   ardour7-lua ardour_session.lua SESSION_DIR NOISE_WAV FRAMES EXPORT_DIR URI preset=PRESET_URI
+--   ardour7-lua ardour_session.lua SESSION_DIR NOISE_WAV FRAMES EXPORT_DIR URI INDEX=VALUE... [phase=linear]
+--   ardour7-lua ardour_session.lua SESSION_DIR NOISE_WAV FRAMES EXPORT_DIR URI preset=PRESET_URI [phase=linear]
 --
 -- A new 48 kHz session with a stereo track "Noise" feeding the master bus, the plug-in
 -- URI (one with stereo in and out) on the master bus with the given controls set (by
 -- control index), or with a preset loaded as Ardour's preset menu loads it, saved and
--- closed; the noise file placed on the track; the session reopened, the plug-in's values
--- printed, and the track's range exported through it as 32-bit float WAV.
+-- closed; with phase=linear, the plug-in's saved state put in the linear mode, as the
+-- editor's LINEAR key leaves it; the noise file placed on the track; the session reopened,
+-- the plug-in's values printed, and the track's range exported through it as 32-bit float
+-- WAV.
 -- Everything the test checks is printed as "key value..." lines.
 
 local dir, wav, frames, export_dir, URI = arg[1], arg[2], tonumber(arg[3]), arg[4], arg[5]
 assert(dir and wav and frames and export_dir and URI,
 	"usage: SESSION_DIR NOISE_WAV FRAMES EXPORT_DIR URI INDEX=VALUE... | preset=PRESET_URI")
-local settings, preset_uri = {}, nil
+local settings, preset_uri, phase = {}, nil, nil
 for i = 6, #arg do
 	local k, v = arg[i]:match("^(%d+)=(.+)$")
 	if k then
 		settings[#settings + 1] = { tonumber(k), tonumber(v) }
+	elseif arg[i]:match("^phase=") then
+		phase = arg[i]:match("^phase=(.+)$")
 	else
 		preset_uri = arg[i]:match("^preset=(.+)$")
 		assert(preset_uri, "neither INDEX=VALUE nor preset=URI: " .. arg[i])
@@ -197,7 +201,22 @@ do
 	close_session()
 end
 
+-- Ardour keeps the plug-in's state (the mode) in a folder of its own beside the session file.
+local function set_phase(word)
+	local found = 0
+	local files = io.popen("find '" .. dir .. "/plugins' -name state.ttl")
+	for path in files:lines() do
+		local x, n = slurp(path):gsub('(ostrel%-eq#phaseMode> )"analog"', '%1"' .. word .. '"')
+		assert(n == 1, "no phase mode in " .. path)
+		spit(path, x)
+		found = found + 1
+	end
+	files:close()
+	assert(found == 1, "the plug-in's state: " .. found .. " files")
+end
+
 place_on_track("Noise")
+if phase then set_phase(phase) end
 write_export_preset()
 
 -- 2. Reopened: what the plug-in came back with, and the export through it.

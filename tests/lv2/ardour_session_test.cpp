@@ -2,7 +2,9 @@
 // and its Dummy audio backend (ardour_session.lua does the Ardour side): the setting, or a
 // factory preset loaded through Ardour's preset API, survives a save, close and reopen, and
 // the session exported through the plug-in on the master bus is what the CLI renders from
-// the same file, with Ardour's latency compensation standing in for --align.
+// the same file, with Ardour's latency compensation standing in for --align. In the linear
+// mode too, set in the plug-in's state as Ardour saved it: Ardour restores it, reports its
+// 210 ms of latency and compensates them in the export.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -17,6 +19,7 @@
 
 #include "core/editions.h"
 #include "core/params.h"
+#include "core/phase.h"
 #include "core/presets.h"
 #include "lv2/ports.h"
 #include "lv2/user_presets.h"
@@ -37,8 +40,9 @@ struct Case {
     int edition;  // in oeq::EDITIONS and oeqlv2::PLUGIN_URIS
     std::map<int, double> setting;
     const char* preset = nullptr;  // a key of oeq::FACTORY_PRESETS
+    bool linear = false;
     const oeq::Edition& e() const { return *oeq::EDITIONS[edition]; }
-    std::string name() const { return std::string(e().key) + (preset ? "_preset" : ""); }
+    std::string name() const { return std::string(e().key) + (preset ? "_preset" : "") + (linear ? "_linear" : ""); }
 };
 
 // What GoogleTest and CTest name a case by.
@@ -56,6 +60,14 @@ const Case CASES[] = {
     // The factory preset that sets the most kinds of control: gains, a Q, a mid frequency,
     // both switch rows and the range.
     {0, {}, "stereo/loudness-smile"},
+    // The first two in the linear mode.
+    {0, {{oeq::P_LOW_GAIN, -2}, {5, 3}, {10, 7.5}, {oeq::P_HIGH_FREQ, 2}, {oeq::P_RANGE, 2}, {oeq::P_OUTPUT, -1.5}},
+     nullptr, true},
+    {2,
+     {{oeq::P_LOW_GAIN, -2}, {5, 3}, {10, 7.5}, {oeq::P_HIGH_FREQ, 2}, {oeq::P_RANGE, 2}, {oeq::P_OUTPUT, -1.5},
+      {oeq::SET_STRIDE + oeq::P_LOW_GAIN, 3}, {oeq::SET_STRIDE + oeq::P_LOW_FREQ, 1}, {oeq::SET_STRIDE + 2, -2.5},
+      {oeq::SET_STRIDE + 6, 8}, {oeq::SET_STRIDE + oeq::P_HIGH_GAIN, 2}, {oeq::SET_STRIDE + oeq::P_HIGH_FREQ, 3}},
+     nullptr, true},
 };
 
 bool haveArdour() { return std::system("command -v ardour7-lua >/dev/null 2>&1") == 0; }
@@ -111,6 +123,7 @@ TEST_P(Ardour, SessionKeepsTheSettingAndExportsWhatTheCliRenders) {
         cmd += " " + quote("preset=" + oeqlv2::factoryPresetUri(*preset));
     else
         for (const auto& [id, value] : k.setting) cmd += " " + std::to_string(id) + "=" + std::to_string(value);
+    if (k.linear) cmd += " phase=linear";
     cmd += " >" + quote(dir + "/ardour.out") + " 2>" + quote(dir + "/ardour.err");
     // Ardour 7.3's headless export now and then corrupts the heap as it winds down: about
     // one run in ten dies of it (SIGABRT or SIGSEGV in Ardour's export objects), with or
@@ -141,6 +154,8 @@ TEST_P(Ardour, SessionKeepsTheSettingAndExportsWhatTheCliRenders) {
             std::string label;
             in >> id >> value >> std::ws;
             std::getline(in, label);
+            // The host's own flag, which Ardour lists with the controls.
+            if (id == int(oeqlv2::PortMap{e}.freeWheeling())) continue;
             ASSERT_TRUE(id >= 0 && id < e.paramCount) << it->second;
             EXPECT_EQ(label, e.params[id].name);
             EXPECT_EQ(value, expected(id)) << key << " " << e.params[id].name;
@@ -168,7 +183,7 @@ TEST_P(Ardour, SessionKeepsTheSettingAndExportsWhatTheCliRenders) {
     EXPECT_EQ(first(r, "rate"), std::to_string(RATE));
     EXPECT_EQ(first(r, "plugin"), uri);
     checkControls("param");
-    EXPECT_EQ(first(r, "latency"), "63");
+    EXPECT_EQ(first(r, "latency"), std::to_string(oeq::latencyOf(k.linear ? oeq::Phase::Linear : oeq::Phase::Analog, RATE)));
     EXPECT_EQ(r.count("connected"), 2u);
     for (auto [it, end] = r.equal_range("connected"); it != end; ++it) EXPECT_EQ(it->second.substr(2), "true");
     EXPECT_EQ(first(r, "region").rfind("0 " + std::to_string(FRAMES) + " ", 0), 0u)
@@ -185,7 +200,8 @@ TEST_P(Ardour, SessionKeepsTheSettingAndExportsWhatTheCliRenders) {
 
     // The export against the CLI's render of the same file with the same setting.
     const std::string viaArdour = first(r, "export"), viaCli = dir + "/cli.wav";
-    std::vector<std::string> args = {"render", noise, viaCli, "--plugin", OEQ_PLUGIN_PATH, "--edition", e.key, "--align"};
+    std::vector<std::string> args = {"render", noise, viaCli, "--plugin", OEQ_PLUGIN_PATH, "--edition", e.key, "--align",
+                                     "--phase", k.linear ? "linear" : "analog"};
     for (const auto& [id, value] : setting) {
         std::ostringstream set;
         set << e.params[id].name << "=" << std::setprecision(17) << value;

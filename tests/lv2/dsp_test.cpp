@@ -834,7 +834,7 @@ TEST(Lv2Dsp, KeptSettingTravelsThroughTheState) {
             return st;
         };
         a.runWithPorts(64);
-        EXPECT_TRUE(save(a).values.empty()) << "a fresh instance: A = B";
+        EXPECT_EQ(save(a).values.count(key), 0u) << "a fresh instance: A = B";
 
         // The editor keeps B with a setting of its own; the ports hold A.
         a.control[2] = -3.0f;
@@ -844,7 +844,7 @@ TEST(Lv2Dsp, KeptSettingTravelsThroughTheState) {
         a.sendKept(&kept);
         a.runWithPorts(64);
         const StateStore saved = save(a);
-        ASSERT_EQ(saved.values.size(), 1u);
+        ASSERT_EQ(saved.values.count(key), 1u);
         const StateStore::Value& v = saved.values.at(key);
         EXPECT_EQ(v.type, a.urid(LV2_ATOM__String));
         EXPECT_EQ(v.flags, uint32_t(LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE));
@@ -900,11 +900,11 @@ TEST(Lv2Dsp, KeptSettingTravelsThroughTheState) {
             EXPECT_TRUE(b.toldKept(told)) << "and when asked";
             const StateStore again = save(b);
             if (c.kept.empty()) {
-                EXPECT_TRUE(again.values.empty());
+                EXPECT_EQ(again.values.count(key), 0u);
                 // A = B follows the ports: changed, they are still one setting.
                 b.control[5] = 4.0f;
                 b.runWithPorts(64);
-                EXPECT_TRUE(save(b).values.empty());
+                EXPECT_EQ(save(b).values.count(key), 0u);
             } else {
                 oeq::formatKept(e, want, lines, sizeof lines);
                 EXPECT_EQ(again.text(key), lines);

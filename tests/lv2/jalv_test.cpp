@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include "core/params.h"
+#include "core/phase.h"
 #include "core/presets.h"
 #include "gui/layout.h"
 #include "host/x11.h"
@@ -464,6 +465,100 @@ TEST_F(Jalv, LoadsTheMidSidePluginFromAStateAndSavesItBack) {
     for (const Value& v : SET) EXPECT_DOUBLE_EQ(savedValue(ttl, v.symbol), v.value) << v.symbol;
     for (const char* untouched : {"m_mid2_gain", "m_high_freq"}) EXPECT_DOUBLE_EQ(savedValue(ttl, untouched), 0.0) << untouched;
     EXPECT_DOUBLE_EQ(savedValue(ttl, "m_eq_on"), 1.0);
+}
+
+// The playback latency JACK reports for the plug-in's left output, as jack_lsp -l prints it
+// ("[ MIN MAX ]"); empty while the port is not there.
+std::string outputLatency(const std::string& jackEnv, const std::string& dir) {
+    const std::string out = dir + "/jack_lsp.txt";
+    jackTool(jackEnv, "jack_lsp -l", out);
+    std::istringstream in(slurp(out));
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() < 6 || line.compare(line.size() - 6, 6, ":out_l") != 0 || line.rfind("system:", 0) == 0) continue;
+        for (std::string next; std::getline(in, next);) {
+            const size_t at = next.find("port playback latency = ");
+            if (at != std::string::npos) return next.substr(at + 24);
+        }
+    }
+    return "";
+}
+
+const std::string LINEAR_LATENCY = "[ " + std::to_string(oeq::latencyOf(oeq::Phase::Linear, 48000)) + " ";
+
+// The linear mode from a state, in the M/S and the stereo plug-in: the host restores it, tells
+// JACK the mode's latency on the plug-in's ports (so that JACK's clients compensate it), and its
+// next save holds the mode again.
+TEST_F(Jalv, PlaysTheLinearModeFromAStateWithItsLatencyReported) {
+    if (!oeqtest::onPath("jack_lsp")) GTEST_SKIP() << "jack_lsp is not installed";
+    for (const char* uri : {oeqlv2::MS_URI, oeqlv2::STEREO_URI}) {
+        SCOPED_TRACE(uri);
+        const std::string given = dir + "/linear";
+        std::filesystem::create_directories(given);
+        {
+            std::ofstream state(given + "/state.ttl");
+            state << "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+                  << "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n<>\n    a pset:Preset ;\n    lv2:appliesTo <"
+                  << uri << "> ;\n    lv2:port [ lv2:symbol \"range\" ; pset:value 2 ] ;\n"
+                  << "    state:state [ <" OEQ_LV2_PHASE_STATE_URI "> \"linear\" ] .\n";
+        }
+        const std::string log = dir + "/jalv.log";
+        Window top = 0;
+        const bool shown = launch({"-l", given}, [&] {
+            const Window root = DefaultRootWindow(display);
+            top = findWindow(display, root, [&](Window w) { return titled(display, w, "Ostrel EQ"); });
+            return top && findWindow(display, top, [&](Window w) {
+                       const auto i = oeqhost::windowInfo(display, w);
+                       return i.width == 1400 && i.height >= 600 && i.mapped;
+                   });
+        });
+        ASSERT_TRUE(shown) << slurp(log);
+        std::string latency;
+        EXPECT_TRUE(waitFor([&] { return (latency = outputLatency(jackEnv, dir)).rfind(LINEAR_LATENCY, 0) == 0; }, 5000))
+            << latency;
+        const std::string ttl = save(top, "back");
+        EXPECT_NE(ttl.find("<" OEQ_LV2_PHASE_STATE_URI "> \"linear\""), std::string::npos) << ttl;
+        EXPECT_DOUBLE_EQ(savedValue(ttl, "range"), 2.0);
+        jalv.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir + "/back", ignored);
+    }
+}
+
+// LINEAR in the embedded editor while the host runs: a click, and the host's worker makes the
+// engine, the latency JACK reports becomes the linear mode's, and the host's save holds it; a
+// second click goes back to the oversampler's latency.
+TEST_F(Jalv, LinearKeyChangesTheModeWhileTheHostRuns) {
+    if (!oeqtest::onPath("jack_lsp")) GTEST_SKIP() << "jack_lsp is not installed";
+    const Window editor = start();
+    ASSERT_NE(editor, 0u);
+    const Window top = [&] {
+        Window w = editor;
+        while (oeqhost::windowInfo(display, w).parent != DefaultRootWindow(display)) w = oeqhost::windowInfo(display, w).parent;
+        return w;
+    }();
+    std::string latency;
+    ASSERT_TRUE(waitFor([&] { return (latency = outputLatency(jackEnv, dir)).rfind("[ 63 ", 0) == 0; }, 5000)) << latency;
+    const oeqgui::StripRect& r = oeqgui::KEY_AREA[0][oeqgui::KEY_LINEAR];
+    const int x = static_cast<int>(std::lround(0.5 * (r.x0 + r.x1) * 1400 / 1200.0));
+    const int y = static_cast<int>(std::lround(168 + 0.5 * (r.y0 + r.y1) * 1400 / 1200.0));
+    auto click = [&] {
+        oeqhost::pointerTo(display, editor, x, y);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        oeqhost::buttonPress(display, 1);
+        oeqhost::buttonRelease(display, 1);
+    };
+    click();
+    EXPECT_TRUE(waitFor([&] { return (latency = outputLatency(jackEnv, dir)).rfind(LINEAR_LATENCY, 0) == 0; }, 5000))
+        << latency;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    cairo_surface_t* shot = oeqhost::grab(display, editor);
+    ASSERT_NE(shot, nullptr);
+    cairo_surface_write_to_png(shot, (std::string(OEQ_TEST_OUTPUT_DIR) + "/jalv_linear.png").c_str());
+    cairo_surface_destroy(shot);
+    const std::string ttl = save(top, "linear");
+    EXPECT_NE(ttl.find("<" OEQ_LV2_PHASE_STATE_URI "> \"linear\""), std::string::npos) << ttl;
+    click();
+    EXPECT_TRUE(waitFor([&] { return (latency = outputLatency(jackEnv, dir)).rfind("[ 63 ", 0) == 0; }, 5000)) << latency;
 }
 
 // A factory preset of the M/S plug-in, one that sets both control sets and the range.

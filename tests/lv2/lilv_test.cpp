@@ -71,10 +71,12 @@ TEST(Lilv, ListsAndDescribesEveryPluginWithoutWarnings) {
                                   "Symbol:      latency", "Symbol:      cpu_share", "Symbol:      idle", "Symbol:      notify",
                                   "ui#X11UI", "lv2core#hardRTCapable", "Extension Data:    ", "http://harrisonconsoles.com/lv2/inlinedisplay#interface",
                                   "http://lv2plug.in/ns/ext/state#interface",
-                                  "http://harrisonconsoles.com/lv2/inlinedisplay#queue_draw"};
+                                  "http://harrisonconsoles.com/lv2/inlinedisplay#queue_draw",
+                                  "http://lv2plug.in/ns/ext/worker#schedule", "http://lv2plug.in/ns/ext/worker#interface",
+                                  "Symbol:      freewheeling"};
     struct Row {
         const std::string& uri;
-        int latencyPort;  // then the status figures and the message ports, then audio
+        int latencyPort;  // then the status figures and the message ports, then audio, then freewheeling
         int audioPorts;
         int enabledPort;  // the bypass a host may use; none with two control sets
         std::vector<const char*> own;
@@ -104,7 +106,7 @@ TEST(Lilv, ListsAndDescribesEveryPluginWithoutWarnings) {
         int audio = 0;
         for (size_t at = 0; (at = info.out.find("lv2core#AudioPort", at)) != std::string::npos; ++at) ++audio;
         EXPECT_EQ(audio, r.audioPorts);
-        const int last = r.latencyPort + 4 + r.audioPorts;
+        const int last = r.latencyPort + 4 + r.audioPorts + 1;
         EXPECT_NE(info.out.find("\tPort " + std::to_string(last) + ":"), std::string::npos);
         EXPECT_EQ(info.out.find("\tPort " + std::to_string(last + 1) + ":"), std::string::npos);
         // What a host reads off the ports it treats specially: the bypass, the latency,
@@ -117,7 +119,9 @@ TEST(Lilv, ListsAndDescribesEveryPluginWithoutWarnings) {
                                          {r.latencyPort + 1, "port-props#notOnGUI"},
                                          {r.latencyPort + 2, "port-props#notOnGUI"},
                                          {r.latencyPort + 3, "Designation: http://lv2plug.in/ns/lv2core#control"},
-                                         {r.latencyPort + 4, "Designation: http://lv2plug.in/ns/lv2core#control"}};
+                                         {r.latencyPort + 4, "Designation: http://lv2plug.in/ns/lv2core#control"},
+                                         {last, "Designation: http://lv2plug.in/ns/lv2core#freeWheeling"},
+                                         {last, "port-props#notOnGUI"}};
         if (r.enabledPort >= 0) specials.push_back({r.enabledPort, "Designation: http://lv2plug.in/ns/lv2core#enabled"});
         for (const Special& p : specials) {
             const size_t from = info.out.find("\tPort " + std::to_string(p.port) + ":");
@@ -125,7 +129,7 @@ TEST(Lilv, ListsAndDescribesEveryPluginWithoutWarnings) {
             const std::string block = info.out.substr(from, info.out.find("\tPort ", from + 1) - from);
             EXPECT_NE(block.find(p.want), std::string::npos) << "port " << p.port << ": " << p.want;
         }
-        for (const char* designation : {"#enabled", "#latency"}) {
+        for (const char* designation : {"#enabled", "#latency", "#freeWheeling"}) {
             const std::string d = std::string("Designation: http://lv2plug.in/ns/lv2core") + designation;
             EXPECT_EQ(info.out.find(d), info.out.rfind(d)) << "one port at most: " << d;
         }

@@ -289,4 +289,75 @@ TEST(UiEditor, CompareGoesToThePluginAndTheFigureComesBack) {
     EXPECT_TRUE(std::isnan(gui.loudnessChange())) << "nothing shown of a plug-in no longer measuring";
 }
 
+// LINEAR: the editor asks the plug-in for its mode when it opens and shows it once told, with
+// the latency the plug-in names; a click sends the request and shows the new mode at once. The
+// latency port tells the status line what plays.
+TEST(UiEditor, PhaseGoesToThePluginAndItsNoticeComesBack) {
+    Urids urids;
+    LV2_URID_Map map{&urids, Urids::map};
+    oeqlv2::UiFeatures features;
+    features.map = &map;
+    struct Sent {
+        std::vector<oeqlv2::PhaseRequest> requests;
+        oeqlv2::PhaseUrids u;
+        static void write(LV2UI_Controller c, uint32_t, uint32_t size, uint32_t, const void* buf) {
+            auto* self = static_cast<Sent*>(c);
+            oeqlv2::PhaseRequest r;
+            if (oeqlv2::readPhaseRequest(self->u, buf, size, r)) self->requests.push_back(r);
+        }
+    } sent;
+    sent.u = oeqlv2::mapPhaseUrids(map);
+    oeqlv2::UiEditor editor(oeq::MS_EDITION, Sent::write, &sent, features);
+    oeqgui::Gui& gui = editor.gui();
+    ASSERT_TRUE(gui.hasPhase());
+    editor.askPhase();
+    ASSERT_EQ(sent.requests.size(), 1u);
+    EXPECT_FALSE(sent.requests[0].set);
+    EXPECT_EQ(gui.phase(), oeq::Phase::Analog);
+    EXPECT_TRUE(std::isnan(gui.linearLatency()));
+
+    const oeqlv2::PortMap ports{oeq::MS_EDITION};
+    auto notice = [&](oeq::Phase phase, oeq::Phase playing) {
+        std::vector<uint8_t> buf(256);
+        LV2_Atom_Forge forge;
+        lv2_atom_forge_init(&forge, &map);
+        lv2_atom_forge_set_buffer(&forge, buf.data(), buf.size());
+        LV2_Atom_Forge_Frame seq;
+        lv2_atom_forge_sequence_head(&forge, &seq, 0);
+        ASSERT_TRUE(oeqlv2::forgePhaseNotice(forge, sent.u, {phase, playing, 0.21}));
+        lv2_atom_forge_pop(&forge, &seq);
+        const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*>(buf.data());
+        const LV2_Atom_Event* ev = lv2_atom_sequence_begin(&sequence->body);
+        editor.portEvent(ports.notify(), lv2_atom_total_size(&ev->body), Urids::map(&urids, LV2_ATOM__eventTransfer),
+                         &ev->body);
+    };
+    notice(oeq::Phase::Linear, oeq::Phase::Analog);
+    EXPECT_EQ(gui.phase(), oeq::Phase::Linear);
+    EXPECT_EQ(gui.linearLatency(), 0.21);
+    gui.togglePhase();
+    EXPECT_EQ(gui.phase(), oeq::Phase::Analog);
+    ASSERT_EQ(sent.requests.size(), 2u);
+    EXPECT_TRUE(sent.requests[1].set);
+    EXPECT_EQ(sent.requests[1].phase, oeq::Phase::Analog);
+
+    // The status line: what plays, as the notice tells, and in the analog mode what the
+    // latency port says of the oversampler.
+    const struct {
+        oeq::Phase playing;
+        float latency;
+        const char* says;
+    } rows[] = {{oeq::Phase::Analog, 63, "2x internal rate"},
+                {oeq::Phase::Linear, 10080, "linear phase"},
+                {oeq::Phase::Analog, 0, "1x"}};
+    for (const auto& r : rows) {
+        notice(oeq::Phase::Analog, r.playing);
+        editor.portEvent(ports.latency(), sizeof r.latency, 0, &r.latency);
+        editor.tick();
+        EXPECT_NE(gui.statusText().find(r.says), std::string::npos) << gui.statusText();
+    }
+    // Without the host's URID map there are no messages, and no switch.
+    oeqlv2::UiEditor bare(oeq::STEREO_EDITION, Sent::write, &sent, oeqlv2::UiFeatures{});
+    EXPECT_FALSE(bare.gui().hasPhase());
+}
+
 }  // namespace

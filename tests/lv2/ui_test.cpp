@@ -26,6 +26,7 @@
 #include "gui/prefs.h"
 #include "host/x11.h"
 #include "lv2/kept_message.h"
+#include "lv2/phase.h"
 #include "lv2/ports.h"
 #include "tests/lv2/urid_map.h"
 #include "tests/support/pixels.h"
@@ -62,6 +63,7 @@ struct FakeHost {
     std::vector<AtomWrite> atoms;               // the analyser's requests to the plug-in
     std::vector<AtomWrite> kept;                // the A/B messages to the plug-in
     std::vector<std::pair<int, int>> compares;  // COMPARE's requests: (compare, measure), -1 for a missing one
+    std::vector<oeqlv2::PhaseRequest> phases;   // the phase mode's requests
     std::vector<std::pair<int, int>> sizes;  // ui:resize requests
     bool badWrites = false;                  // anything but one float on a parameter port
 
@@ -69,6 +71,11 @@ struct FakeHost {
         auto* h = static_cast<FakeHost*>(c);
         if (port == oeqlv2::PortMap{*h->edition}.control() && format != 0) {
             if (h->compareRequest(size, buf)) return;
+            oeqlv2::PhaseRequest r;
+            if (h->urids && oeqlv2::readPhaseRequest(oeqlv2::mapPhaseUrids(h->map()), buf, size, r)) {
+                h->phases.push_back(r);
+                return;
+            }
             const auto* b = static_cast<const uint8_t*>(buf);
             const auto* obj = static_cast<const LV2_Atom_Object*>(buf);
             const bool ab = h->urids && size >= sizeof(LV2_Atom_Object) &&
@@ -93,6 +100,7 @@ struct FakeHost {
         compares.push_back({value(on), value(measure)});
         return true;
     }
+    LV2_URID_Map map() const { return {urids, Urids::map}; }
     static void touch(LV2UI_Feature_Handle c, uint32_t port, bool grabbed) {
         static_cast<FakeHost*>(c)->calls.push_back({grabbed ? 'b' : 'e', port, 0.0f});
     }
@@ -544,14 +552,20 @@ std::vector<uint8_t> feedMessage(Urids& urids, uint32_t n, uint32_t start, doubl
 // feed it sends back shows as the spectrum, at the rate the messages carry; without the
 // host's URID map the switch still works but nothing is asked and nothing shown. The same
 // port tells the plug-in that the editor opened (the loudness meters run, COMPARE off) and
-// went away (both off).
+// went away (both off), and asks it for its phase mode.
 TEST_F(LV2Ui, AnalyserSwitchAsksForTheFeedAndShowsIt) {
     for (bool withMap : {true, false}) {
         host.atoms.clear();
         host.compares.clear();
+        host.phases.clear();
         ASSERT_NE(open(true, true, true, oeqlv2::STEREO_URI, withMap), nullptr);
         using Requests = std::vector<std::pair<int, int>>;
         EXPECT_EQ(host.compares, (withMap ? Requests{{0, 1}} : Requests{}));
+        // It asks for the phase mode, and sets none.
+        ASSERT_EQ(host.phases.size(), withMap ? 1u : 0u);
+        if (withMap) {
+            EXPECT_FALSE(host.phases[0].set);
+        }
         Display* d = parent.display();
         const Window w = child();
         idle();

@@ -18,9 +18,11 @@
 #include "core/editions.h"
 #include "core/match.h"
 #include "core/params.h"
+#include "core/phase.h"
 #include "dsp/response.h"
 #include "dsp/spectrum.h"
 #include "gui/layout.h"
+#include "gui/match.h"
 #include "host/audio.h"
 #include "host/events.h"
 #include "host/host.h"
@@ -373,6 +375,49 @@ TEST_F(Editor, AnalyserSwitchShowsWhatThePluginPlays) {
     ASSERT_TRUE(ticksUntil([&] { return config.prefsText().find("analyser") == std::string::npos; }));
     EXPECT_EQ(config.prefsText(), before);
     EXPECT_TRUE(hostEvents().empty());
+    gui->destroy(plugin);
+}
+
+// LINEAR: a click chooses the linear mode, which is no parameter: the host hears no edit, is
+// asked to restart the plug-in, and after the restart the latency is the mode's and the state
+// holds it; a second click goes back. While linear the key is lit and the status line shows
+// the latency in milliseconds.
+TEST_F(Editor, LinearKeyAsksTheHostForARestart) {
+    ASSERT_TRUE(inst->activate(48000, 1, 512));
+    ASSERT_TRUE(inst->startProcessing());
+    const Window w = open();
+    Display* d = parent.display();
+    // Past MATCH's introduction, so that the top line shows the figures.
+    ticks(oeqgui::Match::INTRO_TICKS + 3);
+    const oeqgui::StripRect& r = oeqgui::KEY_AREA[0][oeqgui::KEY_LINEAR];
+    const double x = 0.5 * (r.x0 + r.x1), y = 0.5 * (r.y0 + r.y1);
+    cairo_surface_t* analog = oeqhost::grab(d, w);
+    ASSERT_NE(analog, nullptr);
+    click(w, sx(x), sy(y));
+    ASSERT_TRUE(ticksUntil([&] { return host->restartRequests.load() == 1; }));
+    EXPECT_TRUE(hostEvents().empty());
+    EXPECT_EQ(inst->latency(), 63u);
+    ASSERT_TRUE(inst->restartIfAsked());
+    EXPECT_EQ(inst->latency(), oeq::latencyOf(oeq::Phase::Linear, 48000));
+    std::string state;
+    ASSERT_TRUE(inst->saveState(state));
+    EXPECT_NE(state.find("\nphase linear\n"), std::string::npos) << state;
+    ticks(3);
+    cairo_surface_t* linear = oeqhost::grab(d, w);
+    ASSERT_NE(linear, nullptr);
+    // The key is lit and the status line names the mode and its latency; the graph stays.
+    EXPECT_GT(oeqtest::differingPixels(analog, linear, sy(r.y0), sy(r.y1)), 500);
+    EXPECT_GT(oeqtest::differingPixels(analog, linear, sy(0), sy(30)), 100);
+    EXPECT_EQ(oeqtest::differingPixels(analog, linear, sy(150)), 0);
+    const std::string shot = std::string(OEQ_TEST_OUTPUT_DIR) + "/editor_linear.png";
+    EXPECT_TRUE(oeqhost::grabPng(d, w, shot)) << shot;
+    cairo_surface_destroy(analog);
+    cairo_surface_destroy(linear);
+
+    click(w, sx(x), sy(y));
+    ASSERT_TRUE(ticksUntil([&] { return host->restartRequests.load() == 1; }));
+    ASSERT_TRUE(inst->restartIfAsked());
+    EXPECT_EQ(inst->latency(), 63u);
     gui->destroy(plugin);
 }
 

@@ -34,9 +34,13 @@ struct FixedOutput {
 // With the analyser's feed on, the audio thread also writes every block into the rings;
 // with `inputHalves` too (MATCH learning), a two-set edition's input halves. With `compare`,
 // the loudness meters run as they do while the editor is open, and COMPARE goes on and off.
-void processAllocatesNothing(bool feedAnalyser, const char* id, bool inputHalves = false, bool compare = false) {
+// With `linear`, the linear-phase mode: every call's new values send its worker a new setting,
+// and the audio thread takes and crossfades in the kernels it designs.
+void processAllocatesNothing(bool feedAnalyser, const char* id, bool inputHalves = false, bool compare = false,
+                             bool linear = false) {
     oeqhost::Host host;
     LocalInstance inst(host.clap(), id);
+    if (linear) inst.rec->core.phase.store(oeq::Phase::Linear);
     ASSERT_TRUE(inst.plugin->activate(inst.plugin, 48000, 1, 256));
     ASSERT_TRUE(inst.plugin->start_processing(inst.plugin));
     inst.rec->core.feedAnalyser.store(feedAnalyser);
@@ -82,8 +86,14 @@ void processAllocatesNothing(bool feedAnalyser, const char* id, bool inputHalves
         }
     });
     audio.join();
+    // The kernels did change under the counting, and crossfaded in.
+    if (linear) {
+        ASSERT_NE(inst.rec->core.linearEngine(), nullptr);
+        EXPECT_GT(inst.rec->core.linearEngine()->fades(), 10u);
+    }
     EXPECT_EQ(oeqtest::realtimeCounts(), before) << "analyser feed " << feedAnalyser << ", input halves " << inputHalves
-                                                 << ", meters and COMPARE " << compare << ", " << (id ? id : "stereo");
+                                                 << ", meters and COMPARE " << compare << ", linear " << linear << ", "
+                                                 << (id ? id : "stereo");
     // The meters really ran: the square wave's 4000 blocks are well past their 3 s.
     if (compare) {
         EXPECT_TRUE(std::isfinite(inst.rec->core.loudnessChange()));
@@ -142,6 +152,13 @@ TEST(Realtime, TwoSetEditionsAllocateNothing) {
         processAllocatesNothing(false, id);
         processAllocatesNothing(true, id);
         processAllocatesNothing(true, id, true);
+    }
+}
+
+TEST(Realtime, TheLinearModeAllocatesNothingWhileKernelsChange) {
+    for (const char* id : {static_cast<const char*>(nullptr), "net.velmora.ostrel-eq.ms"}) {
+        processAllocatesNothing(false, id, false, false, true);
+        processAllocatesNothing(true, id, false, true, true);
     }
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/editions.h"
+#include "core/phase.h"
 #include "gui/editor_size.h"
 #include "gui/layout.h"
 #include "host/audio.h"
@@ -125,7 +126,10 @@ private:
         const uint32_t minFrames = static_cast<uint32_t>(uniform(1, static_cast<int>(maxFrames_)));
         note("activate " + std::to_string(rate) + " " + std::to_string(minFrames) + " " + std::to_string(maxFrames_));
         ASSERT_TRUE(inst_.activate(rate, minFrames, maxFrames_));
-        EXPECT_EQ(inst_.latency(), rate < 80000 ? 63u : 0u);
+        // The editor's LINEAR key or a random state may have chosen the linear mode.
+        std::string state;
+        ASSERT_TRUE(inst_.saveState(state));
+        EXPECT_EQ(inst_.latency(), oeq::latencyOf(oeq::parsePhaseLine(state.data(), state.size()), rate));
     }
     void deactivate() {
         note("deactivate");

@@ -28,7 +28,7 @@ struct AnalyseOptions {
 AnalyseOptions parse(const Args& args) {
     AnalyseOptions o;
     const std::vector<std::string> files = splitArgs(args, o.help, [&](const std::string& a, size_t& i) {
-        if (a != "--csv") return takePluginOption(args, i, o.plugin);
+        if (a != "--csv") return takePluginOption(args, i, o.plugin) || takePhaseOption(args, i, o.plugin.phase);
         o.csv = true;
         return true;
     });

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -230,9 +231,16 @@ int runInfo(const Args& args) {
     std::string path, edition;
     bool json = false;
     const oeq::Edition* e = &oeq::STEREO_EDITION;
+    std::optional<oeq::Phase> phase;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--json") {
+        if (a.rfind("--phase", 0) == 0) {
+            try {
+                if (!takePhaseOption(args, i, phase)) return usageError("info: unknown option '" + a + "'");
+            } catch (const Failure& f) {
+                return usageError("info: " + f.message);
+            }
+        } else if (a == "--json") {
             json = true;
         } else if (a == "--help" || a == "-h") {
             printUsage(stdout);
@@ -253,6 +261,8 @@ int runInfo(const Args& args) {
     }
     try {
         Session session(pluginPath(path), *e);
+        // The latency each mode has is what a host would read after activating it in that mode.
+        if (phase) applyPhase(session.instance(), *phase);
         const Report r = collect(session.path(), session.descriptor(), session.instance());
         if (json)
             printJson(r);

@@ -13,19 +13,22 @@ namespace oeqcli {
 namespace {
 
 const Command COMMANDS[] = {
-    {"info", "[--plugin PATH] [--edition E] [--json]",
-     "show the plug-in's descriptor, audio ports, latency at 44.1, 48 and 96 kHz and parameters", runInfo},
-    {"render", "IN OUT [--plugin PATH] [--edition E] [--preset NAME] [--set NAME=VALUE ...] [--state FILE] [--save-state FILE] [--align]",
+    {"info", "[--plugin PATH] [--edition E] [--phase P] [--json]",
+     "show the plug-in's descriptor, audio ports, latency at 44.1, 48 and 96 kHz (in the mode --phase\n"
+     "      names) and parameters",
+     runInfo},
+    {"render", "IN OUT [--plugin PATH] [--edition E] [--phase P] [--preset NAME] [--set NAME=VALUE ...] [--state FILE]\n"
+     "      [--save-state FILE] [--align]",
      "run a sound file through the plug-in into OUT, the kind of file OUT's extension names (.wav,\n"
      "      .flac, .aiff, .ogg, .opus, .mp3, ...; IN's own format without one), with IN's sample format\n"
      "      where that file holds it (--set: a parameter's name or id and a knob position, a value as\n"
      "      shown such as \"+3 dB\" or \"1.2 kHz\", or a choice; --align: remove the plug-in's latency)",
      runRender},
-    {"response", "[--plugin PATH] [--edition E] [--preset NAME] [--set NAME=VALUE ...] [--state FILE] [--csv]",
+    {"response", "[--plugin PATH] [--edition E] [--phase P] [--preset NAME] [--set NAME=VALUE ...] [--state FILE] [--csv]",
      "print the response curve (dB at 160 frequencies from 20 Hz to 20 kHz) of a setting; with two\n"
      "      control sets, both curves (the first is the mid's or the left's)",
      runResponse},
-    {"analyse", "IN [--plugin PATH] [--edition E] [--preset NAME] [--set NAME=VALUE ...] [--state FILE] [--csv]",
+    {"analyse", "IN [--plugin PATH] [--edition E] [--phase P] [--preset NAME] [--set NAME=VALUE ...] [--state FILE] [--csv]",
      "print IN's spectrum (dBFS, 1/6-octave bands, 20 Hz to 20 kHz) before and after a setting; with\n"
      "      two control sets, the mid and side (or left and right) spectra",
      runAnalyse},
@@ -44,7 +47,8 @@ const Command COMMANDS[] = {
      "the user's presets, which CLAP and LV2 hosts list: save one from a setting (--force replaces one\n"
      "      of that name), list them with the factory presets, delete one",
      runPreset},
-    {"snapshot", "OUT.png [--width W] [--plugin PATH] [--edition E] [--preset NAME] [--set NAME=VALUE ...] [--state FILE] [--analyse IN]",
+    {"snapshot", "OUT.png [--width W] [--plugin PATH] [--edition E] [--phase P] [--preset NAME] [--set NAME=VALUE ...]\n"
+     "      [--state FILE] [--analyse IN]",
      "paint one editor frame of a setting into a PNG image (W: 700 to 2600 pixels, default 1400);\n"
      "      no X server needed; --analyse shows IN's long-term spectrum before and after the setting",
      runSnapshot},
@@ -60,6 +64,8 @@ void printUsage(std::FILE* to) {
                  "with ms and lr every band control has its set's letter first (\"S Low: Gain\").\n"
                  "--preset NAME starts from a factory or user preset of the edition (ostrel-eq preset list);\n"
                  "--state FILE from a saved state instead; the --set values then apply on top, in order.\n"
+                 "--phase P chooses the mode: analog (as the unit, minimum phase; the default) or linear\n"
+                 "(linear phase, the same magnitude, 210 ms of latency and pre-ring); a state carries it.\n"
                  "\nWithout --plugin the plug-in is looked for as ostrel-eq.clap in each directory of\n"
                  "$CLAP_PATH, then ~/.clap, /usr/lib/clap and /usr/local/lib/clap%s.\n",
                  buildTreePlugin().empty() ? "" : ", and finally in the\nbuild tree this program was built in");

@@ -114,6 +114,10 @@ float SampleIo::narrow(double d) {
 PluginPass::PluginPass(oeqhost::Instance& inst, int rate, uint32_t channels)
     : inst_(inst), channels_(channels), in_(channels, BLOCK), out_(channels, BLOCK) {
     configurePorts(inst, channels);
+    // A file is rendered, not played: a plug-in that has work to do off the audio thread in
+    // real time (the linear mode's kernels) then does it in place, the same every run. One
+    // without the render extension simply runs as it always does.
+    inst.setRenderMode(true);
     if (!inst.activate(rate, 1, BLOCK) || !inst.startProcessing())
         throw runtimeFailure("the plug-in does not run at " + std::to_string(rate) + " Hz");
     latency_ = inst.latency();

@@ -28,7 +28,9 @@ struct RenderOptions {
 RenderOptions parse(const Args& args) {
     RenderOptions o;
     const std::vector<std::string> files = splitArgs(args, o.help, [&](const std::string& a, size_t& i) {
-        if (a != "--align") return takePluginOption(args, i, o.plugin) || optionValue(args, i, "--save-state", o.saveState);
+        if (a != "--align")
+            return takePluginOption(args, i, o.plugin) || takePhaseOption(args, i, o.plugin.phase) ||
+                   optionValue(args, i, "--save-state", o.saveState);
         o.align = true;
         return true;
     });

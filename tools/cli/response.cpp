@@ -22,7 +22,7 @@ int runResponse(const Args& args) {
             }
             if (a == "--csv")
                 csv = true;
-            else if (!takePluginOption(args, i, po))
+            else if (!takePluginOption(args, i, po) && !takePhaseOption(args, i, po.phase))
                 throw usageFailure("unknown option '" + a + "'");
         }
         Session session(pluginPath(po.plugin), *po.edition);

@@ -82,6 +82,15 @@ bool takePluginOption(const Args& args, size_t& i, PluginOptions& o) {
     return true;
 }
 
+bool takePhaseOption(const Args& args, size_t& i, std::optional<oeq::Phase>& phase) {
+    std::string v;
+    if (!optionValue(args, i, "--phase", v)) return false;
+    oeq::Phase p;
+    if (!oeq::phaseByName(v.c_str(), p)) throw usageFailure("--phase takes analog or linear, not '" + v + "'");
+    phase = p;
+    return true;
+}
+
 std::string pluginPath(const std::string& option) {
     if (!option.empty()) return option;
     std::string path = locatePlugin();
@@ -149,6 +158,7 @@ void applySettings(oeqhost::Instance& inst, const PluginOptions& o) {
         throw runtimeFailure("the plug-in rejected the preset " + o.preset);
     if (!o.state.empty() && !inst.loadState(readStateFile(o.state)))
         throw runtimeFailure("the plug-in rejected the state file " + o.state);
+    if (o.phase) applyPhase(inst, *o.phase);
     if (o.sets.empty()) return;
     const auto* params = inst.ext<clap_plugin_params_t>(CLAP_EXT_PARAMS);
     if (!params || !params->flush) throw runtimeFailure("the plug-in takes no parameter changes outside processing");
@@ -165,6 +175,18 @@ void applySettings(oeqhost::Instance& inst, const PluginOptions& o) {
         oeqhost::OutputEvents ignored;
         params->flush(inst.plugin(), events.list(), ignored.list());
     }
+}
+
+void applyPhase(oeqhost::Instance& inst, oeq::Phase phase) {
+    std::string text;
+    if (!inst.saveState(text)) throw runtimeFailure("the plug-in did not save its state");
+    if (!inst.loadState(text + oeq::phaseLine(phase))) throw runtimeFailure("the plug-in rejected the phase mode");
+}
+
+oeq::Phase phaseOf(const oeqhost::Instance& inst) {
+    std::string text;
+    if (!inst.saveState(text)) throw runtimeFailure("the plug-in did not save its state");
+    return oeq::parsePhaseLine(text.data(), text.size());
 }
 
 void paramValues(const oeqhost::Instance& inst, double (&v)[oeq::MAX_PARAMS]) {

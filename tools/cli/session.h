@@ -5,6 +5,7 @@
 #include "tools/cli/commands.h"
 
 #include "core/editions.h"
+#include "core/phase.h"
 #include "host/host.h"
 #include "host/instance.h"
 #include "host/module.h"
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace oeqcli {
@@ -57,10 +59,13 @@ struct PluginOptions {
     std::string preset;             // a factory or user preset, loaded first
     std::string state;              // a saved state text, loaded instead of a preset
     std::vector<std::string> sets;  // "NAME=VALUE" or "ID=VALUE", applied last, in this order
+    std::optional<oeq::Phase> phase;  // --phase, where a command takes it: over the state's
 };
 
-// Takes args[i] if it is one of the PluginOptions (see optionValue).
+// Takes args[i] if it is one of the PluginOptions (see optionValue); --phase is not one.
 bool takePluginOption(const Args& args, size_t& i, PluginOptions& o);
+// Takes args[i] if it is --phase analog|linear.
+bool takePhaseOption(const Args& args, size_t& i, std::optional<oeq::Phase>& phase);
 
 // The plug-in file loaded and one instance of an edition's plug-in created, on this thread as
 // the host's main thread. Throws a runtime failure naming the reason.
@@ -87,9 +92,14 @@ private:
 std::string pluginPath(const std::string& option);
 
 // Loads --preset or --state and then sends the --set values through params flush, so the plug-in parses and
-// clamps them itself. Call before activation. An unknown parameter or a value that is neither
-// one of its choices nor a number is a badArgument failure.
+// clamps them itself, and --phase as applyPhase does. Call before activation. An unknown
+// parameter or a value that is neither one of its choices nor a number is a badArgument failure.
 void applySettings(oeqhost::Instance& inst, const PluginOptions& o);
+// The phase mode, which is no parameter, through the plug-in's state: its own text with the
+// mode's line added. Call before activation, where the plug-in takes a new mode.
+void applyPhase(oeqhost::Instance& inst, oeq::Phase phase);
+// The mode the plug-in holds, as its state says.
+oeq::Phase phaseOf(const oeqhost::Instance& inst);
 
 // The parameter values as the plug-in holds them, as many as it has (and the rest 0).
 void paramValues(const oeqhost::Instance& inst, double (&v)[oeq::MAX_PARAMS]);

@@ -61,7 +61,7 @@ int runSnapshot(const Args& args) {
                 width = parseWidth(value);
             else if (optionValue(args, i, "--analyse", value))
                 analyse = value;
-            else if (takePluginOption(args, i, po))
+            else if (takePluginOption(args, i, po) || takePhaseOption(args, i, po.phase))
                 continue;
             else if (!a.empty() && a[0] == '-')
                 throw usageFailure("unknown option '" + a + "'");
@@ -94,6 +94,12 @@ int runSnapshot(const Args& args) {
                 now.resize(oeq::RESPONSE_POINTS);
                 oeq::responseCurve(oeq::settingFromValues(values, 1), now.data());
             };
+        // LINEAR as the state holds it, and the linear mode's latency at the rate a host
+        // most often runs.
+        const oeq::Phase phase = phaseOf(session.instance());
+        gui.getPhase = [phase] { return phase; };
+        gui.setPhase = [](oeq::Phase) {};
+        gui.linearLatency = [] { return oeq::latencyOf(oeq::Phase::Linear, 48000.0) / 48000.0; };
         gui.panel = oeqgui::frontsPicture(edition);
         // A/B as the plug-in's state has it: which slot is heard, and whether the other differs.
         oeq::KeptSetting kept;

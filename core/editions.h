@@ -17,7 +17,6 @@ enum class Layout {
 struct Edition {
     Layout layout;
     const char* key;          // the command line's --edition and the LV2 URI's fragment
-    const char* clapId;       // null for an edition CLAP does not offer
     const char* name;
     const char* description;
     const ParamDesc* params;  // paramCount entries, indexed by id
@@ -50,12 +49,8 @@ extern const Edition LR_EDITION;
 // Every edition, the stereo one first.
 constexpr int EDITION_COUNT = 4;
 extern const Edition* const EDITIONS[EDITION_COUNT];
-// The editions CLAP offers, in the factory's order: stereo, M/S, L/R.
-constexpr int CLAP_EDITION_COUNT = 3;
-extern const Edition* const CLAP_EDITIONS[CLAP_EDITION_COUNT];
 
-// Null when no edition has that key or id.
+// Null when no edition has that key.
 const Edition* editionByKey(const char* key);
-const Edition* editionByClapId(const char* id);
 
 }  // namespace oeq

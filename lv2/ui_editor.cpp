@@ -154,20 +154,31 @@ void UiEditor::stopAnalyser() {
     feedAsked_ = inputAsked_ = false;
 }
 
-void UiEditor::sendAnalyser(bool on, bool inputHalves) {
+// Every message to the plug-in: `build` forges it into a buffer on the stack (the largest, a
+// kept setting of 31 parameters, takes 336 bytes), and the host's write function takes it to
+// the control port; one that does not fit, or without the host's map and write function, is
+// not sent.
+template <typename Build>
+void UiEditor::sendMessage(Build build) {
     if (!map_ || !write_) return;
-    alignas(8) uint8_t buf[128];
+    alignas(8) uint8_t buf[512];
     LV2_Atom_Forge forge;
     lv2_atom_forge_init(&forge, const_cast<LV2_URID_Map*>(map_));
     lv2_atom_forge_set_buffer(&forge, buf, sizeof buf);
-    LV2_Atom_Forge_Frame frame;
-    const LV2_Atom_Forge_Ref msg = lv2_atom_forge_object(&forge, &frame, 0, urid_.analyser);
-    const bool whole = msg && lv2_atom_forge_key(&forge, urid_.analyserOn) && lv2_atom_forge_bool(&forge, on) &&
-                       lv2_atom_forge_key(&forge, urid_.analyserInput) && lv2_atom_forge_bool(&forge, inputHalves);
-    lv2_atom_forge_pop(&forge, &frame);
-    if (!whole) return;
+    if (!build(forge)) return;
     const auto* atom = reinterpret_cast<const LV2_Atom*>(buf);
     write_(controller_, ports_.control(), lv2_atom_total_size(atom), urid_.eventTransfer, atom);
+}
+
+void UiEditor::sendAnalyser(bool on, bool inputHalves) {
+    sendMessage([&](LV2_Atom_Forge& forge) {
+        LV2_Atom_Forge_Frame frame;
+        const LV2_Atom_Forge_Ref msg = lv2_atom_forge_object(&forge, &frame, 0, urid_.analyser);
+        const bool whole = msg && lv2_atom_forge_key(&forge, urid_.analyserOn) && lv2_atom_forge_bool(&forge, on) &&
+                           lv2_atom_forge_key(&forge, urid_.analyserInput) && lv2_atom_forge_bool(&forge, inputHalves);
+        lv2_atom_forge_pop(&forge, &frame);
+        return whole;
+    });
 }
 
 // One feed message: the samples before and after the equalizer and the rate they were
@@ -205,38 +216,17 @@ void UiEditor::closeCompare() {
 }
 
 void UiEditor::sendCompare(bool compare, bool measure) {
-    if (!map_ || !write_) return;
-    alignas(8) uint8_t buf[128];
-    LV2_Atom_Forge forge;
-    lv2_atom_forge_init(&forge, const_cast<LV2_URID_Map*>(map_));
-    lv2_atom_forge_set_buffer(&forge, buf, sizeof buf);
-    if (!forgeCompareRequest(forge, urid_.compare, {compare, measure})) return;
-    const auto* atom = reinterpret_cast<const LV2_Atom*>(buf);
-    write_(controller_, ports_.control(), lv2_atom_total_size(atom), urid_.eventTransfer, atom);
+    sendMessage([&](LV2_Atom_Forge& forge) { return forgeCompareRequest(forge, urid_.compare, {compare, measure}); });
 }
 
 void UiEditor::askKept() {
-    if (!map_ || !write_) return;
-    alignas(8) uint8_t buf[64];
-    LV2_Atom_Forge forge;
-    lv2_atom_forge_init(&forge, const_cast<LV2_URID_Map*>(map_));
-    lv2_atom_forge_set_buffer(&forge, buf, sizeof buf);
-    if (!forgeKeptAsk(forge, urid_.kept, false)) return;
-    const auto* atom = reinterpret_cast<const LV2_Atom*>(buf);
-    write_(controller_, ports_.control(), lv2_atom_total_size(atom), urid_.eventTransfer, atom);
+    sendMessage([&](LV2_Atom_Forge& forge) { return forgeKeptAsk(forge, urid_.kept, false); });
 }
 
 // The host passes the message on to the plug-in's run, which keeps it for the state; the
 // editor's own copy is what it shows meanwhile.
 void UiEditor::sendKept(const oeq::KeptSetting& kept) {
-    if (!map_ || !write_) return;
-    alignas(8) uint8_t buf[512];  // 336 bytes for the editions of 31 parameters
-    LV2_Atom_Forge forge;
-    lv2_atom_forge_init(&forge, const_cast<LV2_URID_Map*>(map_));
-    lv2_atom_forge_set_buffer(&forge, buf, sizeof buf);
-    if (!forgeKeptMessage(forge, urid_.kept, edition_, kept, false)) return;
-    const auto* atom = reinterpret_cast<const LV2_Atom*>(buf);
-    write_(controller_, ports_.control(), lv2_atom_total_size(atom), urid_.eventTransfer, atom);
+    sendMessage([&](LV2_Atom_Forge& forge) { return forgeKeptMessage(forge, urid_.kept, edition_, kept, false); });
 }
 
 void UiEditor::wirePhase() {
@@ -253,14 +243,7 @@ void UiEditor::wirePhase() {
 void UiEditor::askPhase() { sendPhase({false, oeq::Phase::Analog}); }
 
 void UiEditor::sendPhase(const PhaseRequest& request) {
-    if (!map_ || !write_) return;
-    alignas(8) uint8_t buf[128];
-    LV2_Atom_Forge forge;
-    lv2_atom_forge_init(&forge, const_cast<LV2_URID_Map*>(map_));
-    lv2_atom_forge_set_buffer(&forge, buf, sizeof buf);
-    if (!forgePhaseRequest(forge, urid_.phase, request)) return;
-    const auto* atom = reinterpret_cast<const LV2_Atom*>(buf);
-    write_(controller_, ports_.control(), lv2_atom_total_size(atom), urid_.eventTransfer, atom);
+    sendMessage([&](LV2_Atom_Forge& forge) { return forgePhaseRequest(forge, urid_.phase, request); });
 }
 
 void UiEditor::endOpenGesture() { oeqgui::Gestures(gestureOpen_, link_, edition_.paramCount).endOpen(); }

@@ -75,6 +75,8 @@ public:
 
 private:
     void setParam(int id, double value);
+    template <typename Build>
+    void sendMessage(Build build);
     void sendAnalyser(bool on, bool inputHalves);
     void readFeed(const void* buffer, uint32_t size);
     void wireCompare();

@@ -32,7 +32,7 @@ void rescanParams(const Plugin& p);
 // next activation on.
 void choosePhase(Plugin& p, oeq::Phase mode);
 
-// One per edition CLAP offers, in the order of oeq::CLAP_EDITIONS.
+// One per edition CLAP offers, in the order of oeqclap::EDITIONS.
 extern const clap_plugin_descriptor_t DESCRIPTORS[];
 extern const clap_plugin_audio_ports_t EXT_PORTS;
 extern const clap_plugin_configurable_audio_ports_t EXT_CAP;

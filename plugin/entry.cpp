@@ -4,6 +4,7 @@
 #include "core/editions.h"
 #include "core/identity.h"
 #include "plugin/boundary.h"
+#include "plugin/clap_editions.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ const char* const TWO_SET_FEATURES[] = {CLAP_PLUGIN_FEATURE_AUDIO_EFFECT, CLAP_P
                                         CLAP_PLUGIN_FEATURE_STEREO, CLAP_PLUGIN_FEATURE_MASTERING, nullptr};
 
 clap_plugin_descriptor_t describe(const oeq::Edition& e) {
-    return {CLAP_VERSION_INIT, e.clapId, e.name, OEQ_VENDOR, "", "", "", OEQ_VERSION, e.description,
+    return {CLAP_VERSION_INIT, oeqclap::idOf(e), e.name, OEQ_VENDOR, "", "", "", OEQ_VERSION, e.description,
             e.sets == 2 ? TWO_SET_FEATURES : FEATURES};
 }
 
@@ -24,10 +25,10 @@ bool entry_init(const char* path) {
 }
 void entry_deinit() {}
 
-uint32_t fac_count(const clap_plugin_factory_t*) { return oeq::CLAP_EDITION_COUNT; }
+uint32_t fac_count(const clap_plugin_factory_t*) { return oeqclap::EDITION_COUNT; }
 
 const clap_plugin_descriptor_t* fac_desc(const clap_plugin_factory_t*, uint32_t index) {
-    return index < oeq::CLAP_EDITION_COUNT ? &DESCRIPTORS[index] : nullptr;
+    return index < oeqclap::EDITION_COUNT ? &DESCRIPTORS[index] : nullptr;
 }
 
 const clap_plugin_factory_t FACTORY = {fac_count, fac_desc, create};
@@ -42,9 +43,10 @@ const void* entry_factory(const char* id) {
 
 }  // namespace
 
-// In the order of oeq::CLAP_EDITIONS: the stereo edition first, as it always was.
-const clap_plugin_descriptor_t DESCRIPTORS[oeq::CLAP_EDITION_COUNT] = {
-    describe(oeq::STEREO_EDITION), describe(oeq::MS_EDITION), describe(oeq::LR_EDITION)};
+// In the order of oeqclap::EDITIONS: the stereo edition first, as it always was.
+const clap_plugin_descriptor_t DESCRIPTORS[oeqclap::EDITION_COUNT] = {
+    describe(*oeqclap::EDITIONS[0].edition), describe(*oeqclap::EDITIONS[1].edition),
+    describe(*oeqclap::EDITIONS[2].edition)};
 
 extern "C" CLAP_EXPORT const clap_plugin_entry_t clap_entry = {CLAP_VERSION_INIT, entry_init, entry_deinit,
                                                                entry_factory};

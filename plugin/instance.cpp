@@ -3,6 +3,7 @@
 
 #include "dsp/controls.h"
 #include "plugin/boundary.h"
+#include "plugin/clap_editions.h"
 #include "plugin/editor.h"
 
 namespace {
@@ -82,11 +83,11 @@ const void* pl_ext(const clap_plugin_t*, const char* id) {
 const clap_plugin_t* create(const clap_plugin_factory_t*, const clap_host_t* host, const char* pluginId) {
     if (!pluginId) return nullptr;
     int k = 0;
-    while (k < oeq::CLAP_EDITION_COUNT && std::strcmp(pluginId, DESCRIPTORS[k].id) != 0) ++k;
-    if (k == oeq::CLAP_EDITION_COUNT) return nullptr;
+    while (k < oeqclap::EDITION_COUNT && std::strcmp(pluginId, oeqclap::EDITIONS[k].id) != 0) ++k;
+    if (k == oeqclap::EDITION_COUNT) return nullptr;
     Plugin* p = nullptr;
     try {
-        p = new Plugin(*oeq::CLAP_EDITIONS[k]);
+        p = new Plugin(*oeqclap::EDITIONS[k].edition);
     } catch (...) {
         return nullptr;  // no memory for the instance or its delay lines
     }

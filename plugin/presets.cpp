@@ -18,6 +18,7 @@
 #include "core/presets.h"
 #include "core/state_text.h"
 #include "plugin/boundary.h"
+#include "plugin/clap_editions.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ void pv_destroy(const clap_preset_discovery_provider_t* provider) { delete provi
 
 void describe(const clap_preset_discovery_metadata_receiver_t* r, const oeq::Edition& e, uint32_t flags,
               const char* description) {
-    const clap_universal_plugin_id_t id = {"clap", e.clapId};
+    const clap_universal_plugin_id_t id = {"clap", oeqclap::idOf(e)};
     if (r->add_plugin_id) r->add_plugin_id(r, &id);
     if (r->set_flags) r->set_flags(r, flags);
     if (r->add_creator) r->add_creator(r, OEQ_VENDOR);
@@ -113,7 +114,7 @@ bool pv_get_metadata(const clap_preset_discovery_provider_t* provider, uint32_t 
         oeq::PresetFile file;
         std::string why;
         int osError = 0;
-        if (!oeq::readPresetFile(location, file, why, osError) || !file.edition->clapId) {
+        if (!oeq::readPresetFile(location, file, why, osError) || !oeqclap::idOf(*file.edition)) {
             // A damaged file is passed over, with the reason, and the rest of the folder still counts.
             if (why.empty()) why = "a preset of an edition CLAP does not offer";
             if (r->on_error) r->on_error(r, osError, (std::string(location) + ": " + why).c_str());

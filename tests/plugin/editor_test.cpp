@@ -29,6 +29,7 @@
 #include "host/instance.h"
 #include "host/process.h"
 #include "host/x11.h"
+#include "plugin/clap_editions.h"
 #include "tests/dsp/pink_noise.h"
 #include "tests/support/fixed_events.h"
 #include "tests/support/pixels.h"
@@ -492,7 +493,7 @@ TEST_F(Editor, AbAndCopyReachTheHostAsOneGesturePerChangedControl) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.id);
         make({}, row.id);
-        const oeq::Edition& e = *oeq::editionByClapId(row.id);
+        const oeq::Edition& e = *oeqclap::editionById(row.id);
         auto hostSets = [&](const std::vector<std::pair<clap_id, double>>& values) {
             oeqhost::InputEvents own;
             for (auto [id, v] : values) own.paramValue(id, v);
@@ -588,7 +589,7 @@ TEST_F(Editor, MatchLearnsTheInputAndAppliesTheFit) {
             }
         }
         make({}, row.id);
-        const oeq::Edition& e = *oeq::editionByClapId(row.id);
+        const oeq::Edition& e = *oeqclap::editionById(row.id);
         ASSERT_TRUE(inst->activate(48000, 1, BLOCK));
         ASSERT_TRUE(inst->startProcessing());
         const Window w = open();

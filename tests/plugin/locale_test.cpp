@@ -8,6 +8,7 @@
 #include "core/presets.h"
 #include "fixture.h"
 #include "host/presets.h"
+#include "plugin/clap_editions.h"
 #include "tests/support/host_locale.h"
 
 namespace {
@@ -48,8 +49,8 @@ protected:
         std::vector<double> out;
         for (int k = 0; k < oeq::FACTORY_PRESET_COUNT; ++k) {
             const oeq::FactoryPreset& f = oeq::FACTORY_PRESETS[k];
-            if (!f.edition->clapId) continue;
-            oeqhost::Instance i(module(), host, f.edition->clapId);
+            if (!oeqclap::idOf(*f.edition)) continue;
+            oeqhost::Instance i(module(), host, oeqclap::idOf(*f.edition));
             oeqhost::IndexedPreset preset;
             preset.kind = CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN;
             preset.hasLoadKey = true;

@@ -9,6 +9,7 @@
 #include "core/presets.h"
 #include "fixture.h"
 #include "host/presets.h"
+#include "plugin/clap_editions.h"
 
 namespace {
 
@@ -62,8 +63,8 @@ TEST_F(Presets, FactoryPresetsAreFoundAndLoad) {
     int checked = 0;
     for (int k = 0; k < oeq::FACTORY_PRESET_COUNT; ++k) {
         const oeq::FactoryPreset& f = oeq::FACTORY_PRESETS[k];
-        if (!f.edition->clapId) continue;
-        const std::string pluginId = std::string("clap:") + f.edition->clapId;
+        if (!oeqclap::idOf(*f.edition)) continue;
+        const std::string pluginId = std::string("clap:") + oeqclap::idOf(*f.edition);
         const oeqhost::IndexedPreset* found = nullptr;
         for (const auto& p : index.presets)
             if (p.name == f.name && p.pluginIds == std::vector<std::string>{pluginId}) {
@@ -76,7 +77,7 @@ TEST_F(Presets, FactoryPresetsAreFoundAndLoad) {
         double want[oeq::MAX_PARAMS];
         ASSERT_TRUE(oeq::factoryPresetValues(f, want));
         host.clearRecords();
-        const std::vector<double> got = loaded(f.edition->clapId, *found);
+        const std::vector<double> got = loaded(oeqclap::idOf(*f.edition), *found);
         for (size_t id = 0; id < got.size(); ++id) EXPECT_EQ(got[id], want[id]) << f.key << " id " << id;
         ASSERT_EQ(host.presetLoads().size(), 1u);
         EXPECT_TRUE(host.presetLoads()[0].loaded);

@@ -28,6 +28,7 @@
 #include "host/process.h"
 #include "host/streams.h"
 #include "host/x11.h"
+#include "plugin/clap_editions.h"
 #include "tests/support/plugin_module.h"
 #include "tests/support/private_config.h"
 #include "tests/support/xserver.h"
@@ -56,7 +57,7 @@ class Sequence {
 public:
     // `edition`: the plug-in of that edition in the library.
     Sequence(oeqhost::Module& module, oeqhost::ParentWindow* parent, uint64_t seed, const oeq::Edition& edition)
-        : rng_(seed), parent_(parent), edition_(edition), inst_(module, host_, edition.clapId) {
+        : rng_(seed), parent_(parent), edition_(edition), inst_(module, host_, oeqclap::idOf(edition)) {
         EXPECT_TRUE(inst_.ok()) << inst_.error();
         plugin_ = inst_.plugin();
         for (uint32_t i = 0; i < inst_.paramCount(); ++i) {

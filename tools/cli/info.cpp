@@ -1,6 +1,7 @@
 // ostrel-eq info: what a host learns about the plug-in when it scans it.
 
 #include "core/numtext.h"
+#include "plugin/clap_editions.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/json.h"
 #include "tools/cli/session.h"
@@ -254,7 +255,7 @@ int runInfo(const Args& args) {
             if (a == "--edition" && i + 1 >= args.size()) return usageError("info: --edition needs a value");
             edition = a == "--edition" ? args[++i] : a.substr(10);
             e = oeq::editionByKey(edition.c_str());
-            if (!e || !e->clapId) return usageError("info: --edition takes stereo, ms or lr, not '" + edition + "'");
+            if (!e || !oeqclap::idOf(*e)) return usageError("info: --edition takes stereo, ms or lr, not '" + edition + "'");
         } else {
             return usageError("info: unknown option '" + a + "'");
         }

@@ -1,6 +1,7 @@
 // ostrel-eq preset: the user's presets, which both plug-in formats list: save one from a
 // setting, list them all (the factory's too), delete one.
 
+#include "plugin/clap_editions.h"
 #include "tools/cli/commands.h"
 #include "tools/cli/session.h"
 #include "tools/cli/user_presets.h"
@@ -47,7 +48,7 @@ int list(const Args& args) {
     const std::vector<std::string> rest = splitArgs(args, help, [&](const std::string&, size_t& i) {
         if (!optionValue(args, i, "--edition", value)) return false;
         only = oeq::editionByKey(value.c_str());
-        if (!only || !only->clapId) throw usageFailure("--edition takes stereo, ms or lr, not '" + value + "'");
+        if (!only || !oeqclap::idOf(*only)) throw usageFailure("--edition takes stereo, ms or lr, not '" + value + "'");
         return true;
     });
     if (help) {

@@ -7,6 +7,7 @@
 #include "core/numtext.h"
 #include "core/state_text.h"
 #include "host/events.h"
+#include "plugin/clap_editions.h"
 
 #include <cctype>
 #include <cerrno>
@@ -70,7 +71,7 @@ bool takePluginOption(const Args& args, size_t& i, PluginOptions& o) {
     }
     if (optionValue(args, i, "--edition", v)) {
         const oeq::Edition* e = oeq::editionByKey(v.c_str());
-        if (!e || !e->clapId) throw usageFailure("--edition takes stereo, ms or lr, not '" + v + "'");
+        if (!e || !oeqclap::idOf(*e)) throw usageFailure("--edition takes stereo, ms or lr, not '" + v + "'");
         o.edition = e;
         return true;
     }
@@ -107,7 +108,7 @@ Session::Session(std::string path, const oeq::Edition& edition) : path_(std::mov
     if (!module_) throw runtimeFailure(error);
     for (uint32_t i = 0; i < module_->pluginCount() && !descriptor_; ++i) {
         const clap_plugin_descriptor_t* d = module_->descriptor(i);
-        if (d && d->id && std::strcmp(d->id, edition.clapId) == 0) descriptor_ = d;
+        if (d && d->id && std::strcmp(d->id, oeqclap::idOf(edition)) == 0) descriptor_ = d;
     }
     if (!descriptor_) throw runtimeFailure(path_ + " has no " + edition.name);
     instance_ = std::make_unique<oeqhost::Instance>(*module_, host_, descriptor_->id);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "lv2/user_presets.h"
+#include "plugin/clap_editions.h"
 #include "tools/cli/pending_file.h"
 #include "tools/cli/session.h"
 
@@ -47,7 +48,7 @@ std::vector<ListedPreset> listPresets() {
     std::vector<ListedPreset> out;
     for (int i = 0; i < oeq::FACTORY_PRESET_COUNT; ++i) {
         const oeq::FactoryPreset& p = oeq::FACTORY_PRESETS[i];
-        if (p.edition->clapId) out.push_back({true, p.name, p.description, "", p.edition, ""});
+        if (oeqclap::idOf(*p.edition)) out.push_back({true, p.name, p.description, "", p.edition, ""});
     }
     const std::string dir = oeq::userPresetDir();
     std::vector<ListedPreset> user;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/presets.h"
+#include "plugin/clap_editions.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -13,7 +14,7 @@ int main(int argc, char** argv) {
     }
     for (int i = 0; i < oeq::FACTORY_PRESET_COUNT; ++i) {
         const oeq::FactoryPreset& p = oeq::FACTORY_PRESETS[i];
-        if (!p.edition->clapId) continue;
+        if (!oeqclap::idOf(*p.edition)) continue;
         double values[oeq::MAX_PARAMS];
         if (!oeq::factoryPresetValues(p, values)) {
             std::fprintf(stderr, "oeq_presetgen: %s names a control its edition does not have\n", p.key);

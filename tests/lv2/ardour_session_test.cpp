@@ -68,6 +68,10 @@ const Case CASES[] = {
       {oeq::SET_STRIDE + oeq::P_LOW_GAIN, 3}, {oeq::SET_STRIDE + oeq::P_LOW_FREQ, 1}, {oeq::SET_STRIDE + 2, -2.5},
       {oeq::SET_STRIDE + 6, 8}, {oeq::SET_STRIDE + oeq::P_HIGH_GAIN, 2}, {oeq::SET_STRIDE + oeq::P_HIGH_FREQ, 3}},
      nullptr, true},
+    // The L/R edition in the linear mode, each channel set apart.
+    {3,
+     {{oeq::P_LOW_GAIN, 2}, {5, -3}, {oeq::P_RANGE, 1}, {oeq::SET_STRIDE + 6, 8}, {oeq::SET_STRIDE + oeq::P_HIGH_GAIN, -2}},
+     nullptr, true},
 };
 
 bool haveArdour() { return std::system("command -v ardour7-lua >/dev/null 2>&1") == 0; }

@@ -474,7 +474,12 @@ std::string outputLatency(const std::string& jackEnv, const std::string& dir) {
     jackTool(jackEnv, "jack_lsp -l", out);
     std::istringstream in(slurp(out));
     for (std::string line; std::getline(in, line);) {
-        if (line.size() < 6 || line.compare(line.size() - 6, 6, ":out_l") != 0 || line.rfind("system:", 0) == 0) continue;
+        // The first output: out_l, or the mono edition's only one.
+        const auto endsWith = [&](const char* tail) {
+            const size_t n = std::strlen(tail);
+            return line.size() >= n && line.compare(line.size() - n, n, tail) == 0;
+        };
+        if (!(endsWith(":out_l") || endsWith(":out")) || line.rfind("system:", 0) == 0) continue;
         for (std::string next; std::getline(in, next);) {
             const size_t at = next.find("port playback latency = ");
             if (at != std::string::npos) return next.substr(at + 24);
@@ -485,12 +490,12 @@ std::string outputLatency(const std::string& jackEnv, const std::string& dir) {
 
 const std::string LINEAR_LATENCY = "[ " + std::to_string(oeq::latencyOf(oeq::Phase::Linear, 48000)) + " ";
 
-// The linear mode from a state, in the M/S and the stereo plug-in: the host restores it, tells
+// The linear mode from a state, in every edition: the host restores it, tells
 // JACK the mode's latency on the plug-in's ports (so that JACK's clients compensate it), and its
 // next save holds the mode again.
 TEST_F(Jalv, PlaysTheLinearModeFromAStateWithItsLatencyReported) {
     if (!oeqtest::onPath("jack_lsp")) GTEST_SKIP() << "jack_lsp is not installed";
-    for (const char* uri : {oeqlv2::MS_URI, oeqlv2::STEREO_URI}) {
+    for (const char* uri : {oeqlv2::MS_URI, oeqlv2::STEREO_URI, oeqlv2::MONO_URI, oeqlv2::LR_URI}) {
         SCOPED_TRACE(uri);
         const std::string given = dir + "/linear";
         std::filesystem::create_directories(given);

@@ -1,5 +1,7 @@
 #include "lv2/atoms.h"
 
+#include <cstring>
+
 namespace oeqlv2 {
 
 const LV2_Atom_Object* objectWithin(const void* atom, uint32_t size, LV2_URID object, LV2_URID blank) {
@@ -8,6 +10,20 @@ const LV2_Atom_Object* objectWithin(const void* atom, uint32_t size, LV2_URID ob
     if (obj->atom.type != object && obj->atom.type != blank) return nullptr;
     if (obj->atom.size < sizeof(LV2_Atom_Object_Body) || obj->atom.size > size - sizeof(LV2_Atom)) return nullptr;
     return obj;
+}
+
+bool readBool(const LV2_Atom& a, LV2_URID boolean, bool& value) {
+    if (a.type != boolean || a.size != sizeof(int32_t)) return false;
+    int32_t body = 0;
+    std::memcpy(&body, LV2_ATOM_BODY_CONST(&a), sizeof body);
+    value = body != 0;
+    return true;
+}
+
+bool readDouble(const LV2_Atom& a, LV2_URID doubling, double& value) {
+    if (a.type != doubling || a.size != sizeof(double)) return false;
+    std::memcpy(&value, LV2_ATOM_BODY_CONST(&a), sizeof value);
+    return true;
 }
 
 void dropPartial(LV2_Atom_Forge& f, uint32_t start) {

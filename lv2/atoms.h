@@ -36,6 +36,11 @@ bool eachProperty(const LV2_Atom_Object& obj, Take&& take) {
     return true;
 }
 
+// A property's value, whole: a Bool (of type `boolean`) or a Double (of type `doubling`) of
+// exactly its size; false, leaving `value` as it was, for anything else.
+bool readBool(const LV2_Atom& a, LV2_URID boolean, bool& value);
+bool readDouble(const LV2_Atom& a, LV2_URID doubling, double& value);
+
 // Takes back what a message that did not fit left in the forge since offset `start`: a host
 // reads the sequence up to its size, so what went in comes out again, from every container
 // still open, and no part of the message is ever sent.

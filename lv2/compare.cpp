@@ -1,7 +1,6 @@
 #include "lv2/compare.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "lv2/atoms.h"
 #include "lv2/ports.h"
@@ -12,15 +11,6 @@ namespace {
 
 // What lv2_atom_forge_key writes: the key and its context, without a value.
 constexpr uint32_t KEY_BYTES = 2 * sizeof(uint32_t);
-
-// A property's Bool, whole.
-bool readBool(const CompareUrids& u, const LV2_Atom& a, bool& value) {
-    if (a.type != u.boolean || a.size != sizeof(int32_t)) return false;
-    int32_t body = 0;
-    std::memcpy(&body, LV2_ATOM_BODY_CONST(&a), sizeof body);
-    value = body != 0;
-    return true;
-}
 
 }  // namespace
 
@@ -53,8 +43,8 @@ bool readCompareRequest(const CompareUrids& u, const void* atom, uint32_t size, 
     if (!obj || obj->body.otype != u.request) return false;
     CompareRequest r;
     const bool wellFormed = eachProperty(*obj, [&](const LV2_Atom_Property_Body& p) {
-        if (p.key == u.compareOn) return readBool(u, p.value, r.compare);
-        if (p.key == u.measure) return readBool(u, p.value, r.measure);
+        if (p.key == u.compareOn) return readBool(p.value, u.boolean, r.compare);
+        if (p.key == u.measure) return readBool(p.value, u.boolean, r.measure);
         return true;
     });
     if (!wellFormed) return false;
@@ -85,10 +75,7 @@ bool readLoudnessMessage(const CompareUrids& u, const void* atom, uint32_t size,
     double v = 0.0;
     const bool wellFormed = eachProperty(*obj, [&](const LV2_Atom_Property_Body& p) {
         if (p.key != u.change) return true;
-        if (p.value.type != u.doubling || p.value.size != sizeof(double)) return false;
-        std::memcpy(&v, LV2_ATOM_BODY_CONST(&p.value), sizeof v);
-        seen = true;
-        return true;
+        return seen = readDouble(p.value, u.doubling, v);
     });
     if (!wellFormed || !seen || std::isinf(v)) return false;
     change = v;

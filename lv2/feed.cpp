@@ -92,10 +92,7 @@ bool readFeedMessage(const FeedUrids& u, const void* atom, uint32_t size, FeedVi
     const bool wellFormed = eachProperty(*obj, [&](const LV2_Atom_Property_Body& p) {
         if (p.key == u.in) return (in = floats(u, p.value, nIn)) != nullptr;
         if (p.key == u.out) return (out = floats(u, p.value, nOut)) != nullptr;
-        if (p.key == u.rate) {
-            if (p.value.type != u.doubling || p.value.size != sizeof(double)) return false;
-            std::memcpy(&rate, LV2_ATOM_BODY_CONST(&p.value), sizeof rate);
-        }
+        if (p.key == u.rate) return readDouble(p.value, u.doubling, rate);
         return true;
     });
     if (!wellFormed || !in || !out || nIn != nOut || !(rate > 0.0) || !std::isfinite(rate)) return false;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/params.h"
+#include "lv2/atoms.h"
 #include "lv2/ports.h"
 
 namespace oeqlv2 {
@@ -121,10 +122,9 @@ bool readKeptMessage(const KeptUrids& u, const void* atom, uint32_t size, const 
             if (slot != 0 && slot != 1) return false;
             heard = slot;
         } else if (p->key == u.same) {
-            if (p->value.type != u.boolean || p->value.size != sizeof(int32_t)) return false;
-            int32_t flag;
-            std::memcpy(&flag, LV2_ATOM_BODY_CONST(&p->value), sizeof flag);
-            same = flag != 0;
+            bool flag = false;
+            if (!readBool(p->value, u.boolean, flag)) return false;
+            same = flag;
         }
         // The last property need not be padded to the end.
         const uint32_t padded = lv2_atom_pad_size(p->value.size);

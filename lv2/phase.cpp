@@ -10,14 +10,6 @@ namespace oeqlv2 {
 
 namespace {
 
-bool readBool(const PhaseUrids& u, const LV2_Atom& a, bool& value) {
-    if (a.type != u.boolean || a.size != sizeof(int32_t)) return false;
-    int32_t body = 0;
-    std::memcpy(&body, LV2_ATOM_BODY_CONST(&a), sizeof body);
-    value = body != 0;
-    return true;
-}
-
 oeq::Phase phaseOf(bool linear) { return linear ? oeq::Phase::Linear : oeq::Phase::Analog; }
 
 }  // namespace
@@ -56,7 +48,7 @@ bool readPhaseRequest(const PhaseUrids& u, const void* atom, uint32_t size, Phas
     const bool wellFormed = eachProperty(*obj, [&](const LV2_Atom_Property_Body& p) {
         if (p.key != u.linear) return true;
         r.set = true;
-        return readBool(u, p.value, linear);
+        return readBool(p.value, u.boolean, linear);
     });
     if (!wellFormed) return false;
     r.phase = phaseOf(linear);
@@ -83,13 +75,10 @@ bool readPhaseNotice(const PhaseUrids& u, const void* atom, uint32_t size, Phase
     bool linear = false, playing = false, seenLinear = false, seenPlaying = false, seenLatency = false;
     double latency = 0.0;
     const bool wellFormed = eachProperty(*obj, [&](const LV2_Atom_Property_Body& p) {
-        if (p.key == u.linear) return seenLinear = readBool(u, p.value, linear);
-        if (p.key == u.playing) return seenPlaying = readBool(u, p.value, playing);
+        if (p.key == u.linear) return seenLinear = readBool(p.value, u.boolean, linear);
+        if (p.key == u.playing) return seenPlaying = readBool(p.value, u.boolean, playing);
         if (p.key != u.latency) return true;
-        if (p.value.type != u.doubling || p.value.size != sizeof(double)) return false;
-        std::memcpy(&latency, LV2_ATOM_BODY_CONST(&p.value), sizeof latency);
-        seenLatency = true;
-        return true;
+        return seenLatency = readDouble(p.value, u.doubling, latency);
     });
     if (!wellFormed || !seenLinear || !seenPlaying || !seenLatency || !std::isfinite(latency) || latency < 0.0)
         return false;

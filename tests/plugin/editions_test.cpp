@@ -12,40 +12,24 @@
 #include "core/editions.h"
 #include "core/params.h"
 #include "fixture.h"
+#include "two_sets.h"
 
 namespace {
 
 using oeqhost::AudioBuffer;
-using Values = std::vector<std::pair<clap_id, double>>;
-using Signal = std::vector<std::vector<float>>;  // two channels
-
-const char* const STEREO = "net.velmora.ostrel-eq";
-const char* const MS = "net.velmora.ostrel-eq.ms";
-const char* const LR = "net.velmora.ostrel-eq.lr";
-constexpr uint32_t BLOCK = 512;
-
-// Two settings that differ in every band, for one set (stereo ids); `second` moves them to the
-// second set of a two-set edition.
-const Values SETTING_A = {{0, 3}, {1, 2}, {2, -2}, {3, 7}, {4, 2}, {5, 4}, {6, 3}, {7, 6}, {8, -3}, {10, 8}, {11, 2.5}, {12, 1}};
-const Values SETTING_B = {{0, -4}, {1, 0}, {2, 1.5}, {4, 6}, {5, -2.5}, {7, 3}, {8, 4}, {9, 9}, {11, -3}, {12, 3}};
-Values second(const Values& v) {
-    Values out;
-    for (auto [id, value] : v) out.push_back({id + oeq::SET_STRIDE, value});
-    return out;
-}
-Values both(const Values& a, const Values& b) {
-    Values out = a;
-    for (const auto& v : b) out.push_back(v);
-    return out;
-}
-
-Signal noise(uint32_t frames, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> d(-0.3f, 0.3f);
-    Signal s(2, std::vector<float>(frames));
-    for (uint32_t i = 0; i < frames; ++i) s[0][i] = d(rng), s[1][i] = d(rng);
-    return s;
-}
+using oeqtest::BLOCK;
+using oeqtest::both;
+using oeqtest::LR;
+using oeqtest::maxDiff;
+using oeqtest::MS;
+using oeqtest::noise;
+using oeqtest::second;
+using oeqtest::flushValue;
+using oeqtest::SETTING_A;
+using oeqtest::SETTING_B;
+using oeqtest::Signal;
+using oeqtest::STEREO;
+using oeqtest::Values;
 
 class Editions : public PluginTest {
 protected:
@@ -55,7 +39,7 @@ protected:
                   uint32_t at = 0) {
         oeqhost::Instance i(module(), host, id);
         EXPECT_TRUE(i.ok()) << i.error();
-        for (auto [p, v] : values) set(i, p, v);
+        for (auto [p, v] : values) flushValue(i, p, v);
         EXPECT_TRUE(i.activate(rate, 1, BLOCK));
         EXPECT_TRUE(i.startProcessing());
         const uint32_t frames = static_cast<uint32_t>(in[0].size());
@@ -72,21 +56,7 @@ protected:
         }
         return out;
     }
-    void set(oeqhost::Instance& i, clap_id id, double v) {
-        oeqhost::InputEvents in;
-        oeqhost::OutputEvents out;
-        in.paramValue(id, v);
-        i.ext<clap_plugin_params_t>(CLAP_EXT_PARAMS)->flush(i.plugin(), in.list(), out.list());
-    }
 };
-
-// The largest difference between two signals, channel by channel.
-double maxDiff(const Signal& a, const Signal& b) {
-    double d = 0;
-    for (int c = 0; c < 2; ++c)
-        for (size_t i = 0; i < a[c].size(); ++i) d = std::fmax(d, std::fabs(double(a[c][i]) - b[c][i]));
-    return d;
-}
 
 const double RATES[] = {44100, 48000, 96000};
 
@@ -215,7 +185,7 @@ TEST_F(Editions, NonFiniteInputCountsAsSilence) {
 // the stereo plug-in sets what it has (the first set, range and output) and leaves the rest.
 TEST_F(Editions, StateMovesAcrossEditions) {
     oeqhost::Instance ms(module(), host, MS), other(module(), host, MS), stereo(module(), host, STEREO);
-    for (auto [id, v] : both(both(SETTING_A, second(SETTING_B)), {{14, 2}, {15, -3.3}, {29, 0}, {30, 2}})) set(ms, id, v);
+    for (auto [id, v] : both(both(SETTING_A, second(SETTING_B)), {{14, 2}, {15, -3.3}, {29, 0}, {30, 2}})) flushValue(ms, id, v);
     std::string text;
     ASSERT_TRUE(ms.saveState(text));
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 31);
@@ -223,7 +193,7 @@ TEST_F(Editions, StateMovesAcrossEditions) {
     for (clap_id id = 0; id < 31; ++id) EXPECT_EQ(other.paramValue(id), ms.paramValue(id)) << id;
 
     // The stereo plug-in's text: both sets from it, Listen back to Stereo.
-    for (auto [id, v] : both(SETTING_B, {{13, 0}, {14, 0}, {15, 6}})) set(stereo, id, v);
+    for (auto [id, v] : both(SETTING_B, {{13, 0}, {14, 0}, {15, 6}})) flushValue(stereo, id, v);
     std::string stereoText;
     ASSERT_TRUE(stereo.saveState(stereoText));
     ASSERT_TRUE(other.loadState(stereoText));

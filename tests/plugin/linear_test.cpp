@@ -16,54 +16,27 @@
 #include "core/params.h"
 #include "core/phase.h"
 #include "fixture.h"
+#include "two_sets.h"
 
 namespace {
 
 using oeqhost::AudioBuffer;
-using Values = std::vector<std::pair<clap_id, double>>;
-using Signal = std::vector<std::vector<float>>;  // two channels
-
-const char* const STEREO = "net.velmora.ostrel-eq";
-const char* const MS = "net.velmora.ostrel-eq.ms";
-const char* const LR = "net.velmora.ostrel-eq.lr";
-constexpr uint32_t BLOCK = 512;
-
-const Values SETTING_A = {{0, 3}, {1, 2}, {2, -2}, {3, 7}, {4, 2}, {5, 4}, {6, 3}, {7, 6}, {8, -3}, {10, 8}, {11, 2.5}, {12, 1}};
-const Values SETTING_B = {{0, -4}, {1, 0}, {2, 1.5}, {4, 6}, {5, -2.5}, {7, 3}, {8, 4}, {9, 9}, {11, -3}, {12, 3}};
-Values second(const Values& v) {
-    Values out;
-    for (auto [id, value] : v) out.push_back({id + oeq::SET_STRIDE, value});
-    return out;
-}
-Values both(const Values& a, const Values& b) {
-    Values out = a;
-    out.insert(out.end(), b.begin(), b.end());
-    return out;
-}
-
-Signal noise(uint32_t frames, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> d(-0.3f, 0.3f);
-    Signal s(2, std::vector<float>(frames));
-    for (uint32_t i = 0; i < frames; ++i) s[0][i] = d(rng), s[1][i] = d(rng);
-    return s;
-}
-
-double maxDiff(const Signal& a, const Signal& b) {
-    double d = 0;
-    for (int c = 0; c < 2; ++c)
-        for (size_t i = 0; i < a[c].size(); ++i) d = std::fmax(d, std::fabs(double(a[c][i]) - b[c][i]));
-    return d;
-}
+using oeqtest::BLOCK;
+using oeqtest::both;
+using oeqtest::LR;
+using oeqtest::maxDiff;
+using oeqtest::MS;
+using oeqtest::noise;
+using oeqtest::second;
+using oeqtest::flushValue;
+using oeqtest::SETTING_A;
+using oeqtest::SETTING_B;
+using oeqtest::Signal;
+using oeqtest::STEREO;
+using oeqtest::Values;
 
 class Linear : public PluginTest {
 protected:
-    void set(oeqhost::Instance& i, clap_id id, double v) {
-        oeqhost::InputEvents in;
-        oeqhost::OutputEvents out;
-        in.paramValue(id, v);
-        i.ext<clap_plugin_params_t>(CLAP_EXT_PARAMS)->flush(i.plugin(), in.list(), out.list());
-    }
     // The mode through the state, as the command line and a host's project set it.
     void choose(oeqhost::Instance& i, oeq::Phase phase) {
         std::string text;
@@ -76,7 +49,7 @@ protected:
                   const std::function<Values(uint32_t)>& move = {}) {
         oeqhost::Instance i(module(), host, id);
         EXPECT_TRUE(i.ok()) << i.error();
-        for (auto [p, v] : values) set(i, p, v);
+        for (auto [p, v] : values) flushValue(i, p, v);
         choose(i, oeq::Phase::Linear);
         EXPECT_EQ(i.setRenderMode(offline), true);
         EXPECT_TRUE(i.activate(rate, 1, BLOCK));

@@ -29,30 +29,17 @@
 #include "lv2/kept_message.h"
 #include "lv2/inline_display.h"
 #include "lv2/ports.h"
+#include "tests/lv2/urid_map.h"
 #include "tests/support/loudness.h"
 #include "tests/support/realtime_counters.h"
 
 extern "C" const LV2_Descriptor* lv2_descriptor(uint32_t index);
 
-
 namespace {
 
 constexpr uint32_t LONGEST = 10000;  // past the boundary's chunk
 
-// The host's URID map: a URI's number is its place in the list, from 1.
-struct UridMap {
-    static LV2_URID map(LV2_URID_Map_Handle h, const char* uri) {
-        auto& uris = *static_cast<std::vector<std::string>*>(h);
-        for (size_t i = 0; i < uris.size(); ++i)
-            if (uris[i] == uri) return static_cast<LV2_URID>(i + 1);
-        uris.push_back(uri);
-        return static_cast<LV2_URID>(uris.size());
-    }
-    std::vector<std::string> uris;
-    LV2_URID_Map map_{&uris, map};
-    LV2_Feature feature{LV2_URID__map, &map_};
-    const LV2_Feature* list[2] = {&feature, nullptr};
-};
+using oeqtest::UridMap;
 
 // A kept setting of values of its own: the edition's defaults.
 oeq::KeptSetting keptDefaults(const oeq::Edition& e, int heard = oeq::SLOT_A) {

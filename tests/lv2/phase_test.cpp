@@ -22,6 +22,7 @@
 #include "core/phase.h"
 #include "lv2/phase.h"
 #include "lv2/ports.h"
+#include "tests/lv2/urid_map.h"
 #include "tests/support/realtime_counters.h"
 
 extern "C" const LV2_Descriptor* lv2_descriptor(uint32_t index);
@@ -30,18 +31,7 @@ namespace {
 
 using oeq::Phase;
 
-struct UridMap {
-    static LV2_URID map(LV2_URID_Map_Handle h, const char* uri) {
-        auto& uris = *static_cast<std::vector<std::string>*>(h);
-        for (size_t i = 0; i < uris.size(); ++i)
-            if (uris[i] == uri) return static_cast<LV2_URID>(i + 1);
-        uris.push_back(uri);
-        return static_cast<LV2_URID>(uris.size());
-    }
-    std::vector<std::string> uris;
-    LV2_URID_Map map_{&uris, map};
-    LV2_Feature feature{LV2_URID__map, &map_};
-};
+using oeqtest::UridMap;
 
 // A single-producer single-consumer queue of small messages in fixed storage: the audio
 // thread's side of the host's worker allocates nothing.

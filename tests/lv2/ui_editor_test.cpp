@@ -28,14 +28,34 @@ namespace {
 
 using oeqtest::Urids;
 
+// What an editor is made with: the host's URID map among its features.
+struct HostMap {
+    Urids urids;
+    LV2_URID_Map map{&urids, Urids::map};
+    oeqlv2::UiFeatures features;
+    HostMap() { features.map = &map; }
+};
+
+// The messages of one kind the editor writes to the plug-in, as `read` reads them.
+template <class Message, class U, bool (*Read)(const U&, const void*, uint32_t, Message&)>
+struct Sent {
+    std::vector<Message> requests;
+    U u;
+    static void write(LV2UI_Controller c, uint32_t, uint32_t size, uint32_t, const void* buf) {
+        auto* self = static_cast<Sent*>(c);
+        Message m;
+        if (Read(self->u, buf, size, m)) self->requests.push_back(m);
+    }
+};
+
 int writes = 0;
 void countWrite(LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) { ++writes; }
 
 TEST(UiEditor, AnalyserTakesTheRateTheMessagesCarry) {
-    Urids urids;
-    LV2_URID_Map map{&urids, Urids::map};
-    oeqlv2::UiFeatures features;
-    features.map = &map;
+    HostMap host;
+    Urids& urids = host.urids;
+    LV2_URID_Map& map = host.map;
+    oeqlv2::UiFeatures& features = host.features;
     features.rateKnown = true;
     features.sampleRate = 48000.0;  // what the host's options said
     vmw::prefs()->analyser = true;
@@ -93,10 +113,10 @@ TEST(UiEditor, MatchAsksForTheInputAndLearnsNothingElse) {
     };
     for (const Row& r : {Row{&oeq::MS_EDITION, 1, false, true}, Row{&oeq::STEREO_EDITION, 0, true, true}}) {
         SCOPED_TRACE(r.edition->key);
-        Urids urids;
-        LV2_URID_Map map{&urids, Urids::map};
-        oeqlv2::UiFeatures features;
-        features.map = &map;
+        HostMap host;
+        Urids& urids = host.urids;
+        LV2_URID_Map& map = host.map;
+        oeqlv2::UiFeatures& features = host.features;
         vmw::prefs()->analyser = false;
         Requests requests{&urids, {}};
         oeqlv2::UiEditor editor(*r.edition, Requests::write, &requests, features);
@@ -142,10 +162,10 @@ TEST(UiEditor, MatchAsksForTheInputAndLearnsNothingElse) {
 // setting they replace as its kept one, the slot heard unchanged, so that a click on B brings
 // it back in any host.
 TEST(UiEditor, ApplyTellsThePluginTheSettingBeforeTheMatchFirst) {
-    Urids urids;
-    LV2_URID_Map map{&urids, Urids::map};
-    oeqlv2::UiFeatures features;
-    features.map = &map;
+    HostMap host;
+    Urids& urids = host.urids;
+    LV2_URID_Map& map = host.map;
+    oeqlv2::UiFeatures& features = host.features;
     vmw::prefs()->analyser = false;
     struct Seen {
         Urids* urids;
@@ -237,21 +257,14 @@ namespace {
 // COMPARE's key reaches the plug-in as a request with the meters on, and the figure the
 // plug-in sends is what the editor shows, until it goes away.
 TEST(UiEditor, CompareGoesToThePluginAndTheFigureComesBack) {
-    Urids urids;
-    LV2_URID_Map map{&urids, Urids::map};
-    oeqlv2::UiFeatures features;
-    features.map = &map;
-    struct Sent {
-        std::vector<oeqlv2::CompareRequest> requests;
-        oeqlv2::CompareUrids u;
-        static void write(LV2UI_Controller c, uint32_t, uint32_t size, uint32_t, const void* buf) {
-            auto* self = static_cast<Sent*>(c);
-            oeqlv2::CompareRequest r;
-            if (oeqlv2::readCompareRequest(self->u, buf, size, r)) self->requests.push_back(r);
-        }
-    } sent;
+    HostMap host;
+    Urids& urids = host.urids;
+    LV2_URID_Map& map = host.map;
+    oeqlv2::UiFeatures& features = host.features;
+    using CompareSent = Sent<oeqlv2::CompareRequest, oeqlv2::CompareUrids, oeqlv2::readCompareRequest>;
+    CompareSent sent;
     sent.u = oeqlv2::mapCompareUrids(map);
-    oeqlv2::UiEditor editor(oeq::MS_EDITION, Sent::write, &sent, features);
+    oeqlv2::UiEditor editor(oeq::MS_EDITION, CompareSent::write, &sent, features);
     oeqgui::Gui& gui = editor.gui();
     auto said = [&] {
         std::vector<std::pair<bool, bool>> v;
@@ -293,21 +306,14 @@ TEST(UiEditor, CompareGoesToThePluginAndTheFigureComesBack) {
 // the latency the plug-in names; a click sends the request and shows the new mode at once. The
 // latency port tells the status line what plays.
 TEST(UiEditor, PhaseGoesToThePluginAndItsNoticeComesBack) {
-    Urids urids;
-    LV2_URID_Map map{&urids, Urids::map};
-    oeqlv2::UiFeatures features;
-    features.map = &map;
-    struct Sent {
-        std::vector<oeqlv2::PhaseRequest> requests;
-        oeqlv2::PhaseUrids u;
-        static void write(LV2UI_Controller c, uint32_t, uint32_t size, uint32_t, const void* buf) {
-            auto* self = static_cast<Sent*>(c);
-            oeqlv2::PhaseRequest r;
-            if (oeqlv2::readPhaseRequest(self->u, buf, size, r)) self->requests.push_back(r);
-        }
-    } sent;
+    HostMap host;
+    Urids& urids = host.urids;
+    LV2_URID_Map& map = host.map;
+    oeqlv2::UiFeatures& features = host.features;
+    using PhaseSent = Sent<oeqlv2::PhaseRequest, oeqlv2::PhaseUrids, oeqlv2::readPhaseRequest>;
+    PhaseSent sent;
     sent.u = oeqlv2::mapPhaseUrids(map);
-    oeqlv2::UiEditor editor(oeq::MS_EDITION, Sent::write, &sent, features);
+    oeqlv2::UiEditor editor(oeq::MS_EDITION, PhaseSent::write, &sent, features);
     oeqgui::Gui& gui = editor.gui();
     ASSERT_TRUE(gui.hasPhase());
     editor.askPhase();
@@ -356,7 +362,7 @@ TEST(UiEditor, PhaseGoesToThePluginAndItsNoticeComesBack) {
         EXPECT_NE(gui.statusText().find(r.says), std::string::npos) << gui.statusText();
     }
     // Without the host's URID map there are no messages, and no switch.
-    oeqlv2::UiEditor bare(oeq::STEREO_EDITION, Sent::write, &sent, oeqlv2::UiFeatures{});
+    oeqlv2::UiEditor bare(oeq::STEREO_EDITION, PhaseSent::write, &sent, oeqlv2::UiFeatures{});
     EXPECT_FALSE(bare.gui().hasPhase());
 }
 

@@ -1,27 +1,34 @@
 -- A mastering session in Ardour 7, headless, as ardour_session_test.cpp drives it:
 --
---   ardour7-lua ardour_session.lua SESSION_DIR NOISE_WAV FRAMES EXPORT_DIR URI INDEX=VALUE... [phase=linear]
+--   ardour7-lua ardour_session.lua SESSION_DIR NOISE_WAV FRAMES EXPORT_DIR URI INDEX=VALUE... [phase=linear] [kept=ID:VALUE,...]
 --   ardour7-lua ardour_session.lua SESSION_DIR NOISE_WAV FRAMES EXPORT_DIR URI preset=PRESET_URI [phase=linear]
 --
 -- A new 48 kHz session with a stereo track "Noise" feeding the master bus, the plug-in
 -- URI (one with stereo in and out) on the master bus with the given controls set (by
 -- control index), or with a preset loaded as Ardour's preset menu loads it, saved and
 -- closed; with phase=linear, the plug-in's saved state put in the linear mode, as the
--- editor's LINEAR key leaves it; the noise file placed on the track; the session reopened,
--- the plug-in's values printed, and the track's range exported through it as 32-bit float
--- WAV.
+-- editor's LINEAR key leaves it; with kept=…, B holding those values (A heard), as the editor's
+-- A/B leaves the state; the noise file placed on the track; the session reopened, the plug-in's
+-- values printed, the track's range exported through it as 32-bit float WAV, and with kept=…
+-- the session saved again and the kept setting the plug-in gave Ardour printed.
 -- Everything the test checks is printed as "key value..." lines.
 
 local dir, wav, frames, export_dir, URI = arg[1], arg[2], tonumber(arg[3]), arg[4], arg[5]
 assert(dir and wav and frames and export_dir and URI,
 	"usage: SESSION_DIR NOISE_WAV FRAMES EXPORT_DIR URI INDEX=VALUE... | preset=PRESET_URI")
-local settings, preset_uri, phase = {}, nil, nil
+local settings, preset_uri, phase, kept = {}, nil, nil, nil
 for i = 6, #arg do
 	local k, v = arg[i]:match("^(%d+)=(.+)$")
 	if k then
 		settings[#settings + 1] = { tonumber(k), tonumber(v) }
 	elseif arg[i]:match("^phase=") then
 		phase = arg[i]:match("^phase=(.+)$")
+	elseif arg[i]:match("^kept=") then
+		-- The state's kept lines, "B ID VALUE" each, as a Turtle string.
+		kept = ""
+		for id, v in arg[i]:match("^kept=(.+)$"):gmatch("(%d+):([^,]+)") do
+			kept = kept .. "B " .. id .. " " .. v .. "\\n"
+		end
 	else
 		preset_uri = arg[i]:match("^preset=(.+)$")
 		assert(preset_uri, "neither INDEX=VALUE nor preset=URI: " .. arg[i])
@@ -201,22 +208,37 @@ do
 	close_session()
 end
 
--- Ardour keeps the plug-in's state (the mode) in a folder of its own beside the session file.
-local function set_phase(word)
-	local found = 0
+-- Ardour keeps the plug-in's state (the mode, the kept setting) in a folder of its own beside
+-- the session file: the paths of the state files in it.
+local function state_files()
+	local paths = {}
 	local files = io.popen("find '" .. dir .. "/plugins' -name state.ttl")
-	for path in files:lines() do
-		local x, n = slurp(path):gsub('(ostrel%-eq#phaseMode> )"analog"', '%1"' .. word .. '"')
-		assert(n == 1, "no phase mode in " .. path)
-		spit(path, x)
-		found = found + 1
-	end
+	for path in files:lines() do paths[#paths + 1] = path end
 	files:close()
-	assert(found == 1, "the plug-in's state: " .. found .. " files")
+	return paths
 end
 
+-- Rewrites the plug-in's one state file: `change` returns the new text and how many
+-- places it changed, which must be one.
+local function edit_state(change, what)
+	local paths = state_files()
+	assert(#paths == 1, "the plug-in's state: " .. #paths .. " files")
+	local x, n = change(slurp(paths[1]))
+	assert(n == 1, "no " .. what .. " in " .. paths[1])
+	spit(paths[1], x)
+end
+
+local MODE = '(ostrel%-eq#phaseMode> "%a+")'
+
 place_on_track("Noise")
-if phase then set_phase(phase) end
+if phase then
+	edit_state(function(t) return t:gsub('(ostrel%-eq#phaseMode> )"analog"', '%1"' .. phase .. '"') end, "phase mode")
+end
+if kept then
+	edit_state(function(t)
+		return t:gsub(MODE, '%1 ;\n\t\t<http://velmora.net/plugins/ostrel-eq#keptSetting> "' .. kept .. '"')
+	end, "phase mode")
+end
 write_export_preset()
 
 -- 2. Reopened: what the plug-in came back with, and the export through it.
@@ -262,6 +284,22 @@ assert(e:check_outputs(), "nothing to export from")
 assert(e:run_export(), "export failed")
 print("export " .. export_dir .. "/ostrel.wav")
 io.stdout:flush()
+
+-- 3. Saved again, with no state file left from before: the kept setting the plug-in hands
+-- Ardour, as "kept LINE" lines.
+if kept then
+	for _, path in ipairs(state_files()) do os.remove(path) end
+	s:save_state("", false, false, false, false, false)
+	local paths = state_files()
+	print("kept_files " .. #paths)
+	for _, path in ipairs(paths) do
+		-- A long string when the serializer keeps the line breaks, else one with escapes.
+		local ttl = slurp(path)
+		local text = ttl:match('ostrel%-eq#keptSetting> """(.-)"""') or ttl:match('ostrel%-eq#keptSetting> "([^"]*)"')
+		for line in (text or ""):gsub("\\n", "\n"):gmatch("[^\n]+") do print("kept " .. line) end
+	end
+	io.stdout:flush()
+end
 
 -- Ardour 7.3 now and then double-frees its export profile when the session is closed
 -- after an export, with or without our plug-in: everything is written, so leave without

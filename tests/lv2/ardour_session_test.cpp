@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/editions.h"
+#include "core/numtext.h"
 #include "core/params.h"
 #include "core/phase.h"
 #include "core/presets.h"
@@ -41,8 +42,11 @@ struct Case {
     std::map<int, double> setting;
     const char* preset = nullptr;  // a key of oeq::FACTORY_PRESETS
     bool linear = false;
+    std::map<int, double> kept;  // B's values where they differ from the defaults; A heard
     const oeq::Edition& e() const { return *oeq::EDITIONS[edition]; }
-    std::string name() const { return std::string(e().key) + (preset ? "_preset" : "") + (linear ? "_linear" : ""); }
+    std::string name() const {
+        return std::string(e().key) + (preset ? "_preset" : "") + (linear ? "_linear" : "") + (kept.empty() ? "" : "_ab");
+    }
 };
 
 // What GoogleTest and CTest name a case by.
@@ -68,6 +72,8 @@ const Case CASES[] = {
       {oeq::SET_STRIDE + oeq::P_LOW_GAIN, 3}, {oeq::SET_STRIDE + oeq::P_LOW_FREQ, 1}, {oeq::SET_STRIDE + 2, -2.5},
       {oeq::SET_STRIDE + 6, 8}, {oeq::SET_STRIDE + oeq::P_HIGH_GAIN, 2}, {oeq::SET_STRIDE + oeq::P_HIGH_FREQ, 3}},
      nullptr, true},
+    // A/B: the editor's kept setting in the plug-in's state, through the M/S plug-in.
+    {2, {{oeq::P_LOW_GAIN, -2}, {oeq::SET_STRIDE + 6, 8}}, nullptr, false, {{0, -4.5}, {12, 2}, {oeq::SET_STRIDE + 3, 1.5}}},
     // The L/R edition in the linear mode, each channel set apart.
     {3,
      {{oeq::P_LOW_GAIN, 2}, {5, -3}, {oeq::P_RANGE, 1}, {oeq::SET_STRIDE + 6, 8}, {oeq::SET_STRIDE + oeq::P_HIGH_GAIN, -2}},
@@ -128,6 +134,11 @@ TEST_P(Ardour, SessionKeepsTheSettingAndExportsWhatTheCliRenders) {
     else
         for (const auto& [id, value] : k.setting) cmd += " " + std::to_string(id) + "=" + std::to_string(value);
     if (k.linear) cmd += " phase=linear";
+    if (!k.kept.empty()) {
+        std::string arg = "kept=";
+        for (const auto& [id, value] : k.kept) arg += std::to_string(id) + ":" + oeq::numbersText("%g", value) + ",";
+        cmd += " " + quote(arg);
+    }
     cmd += " >" + quote(dir + "/ardour.out") + " 2>" + quote(dir + "/ardour.err");
     // Ardour 7.3's headless export now and then corrupts the heap as it winds down: about
     // one run in ten dies of it (SIGABRT or SIGSEGV in Ardour's export objects), with or
@@ -192,6 +203,19 @@ TEST_P(Ardour, SessionKeepsTheSettingAndExportsWhatTheCliRenders) {
     for (auto [it, end] = r.equal_range("connected"); it != end; ++it) EXPECT_EQ(it->second.substr(2), "true");
     EXPECT_EQ(first(r, "region").rfind("0 " + std::to_string(FRAMES) + " ", 0), 0u)
         << "the noise file at the start of the track: " << first(r, "region");
+
+    // A/B: the plug-in restored B as the state held it, the ports still A, and handed Ardour's
+    // next save the whole kept setting again.
+    if (!k.kept.empty()) {
+        EXPECT_EQ(first(r, "kept_files"), "1");
+        std::vector<std::string> want, got;
+        for (int id = 0; id < e.paramCount; ++id) {
+            const auto it = k.kept.find(id);
+            want.push_back(oeq::numbersText("B %d %.17g", id, it == k.kept.end() ? e.params[id].def : it->second));
+        }
+        for (auto [it, end] = r.equal_range("kept"); it != end; ++it) got.push_back(it->second);
+        EXPECT_EQ(got, want) << out;
+    }
 
     // The saved session names the values by port symbol.
     const std::string xml = slurp(session + "/mastering.ardour");

@@ -29,6 +29,7 @@
 #include "lv2/kept_message.h"
 #include "lv2/inline_display.h"
 #include "lv2/ports.h"
+#include "tests/lv2/state_store.h"
 #include "tests/lv2/urid_map.h"
 #include "tests/support/loudness.h"
 #include "tests/support/realtime_counters.h"
@@ -775,33 +776,7 @@ TEST(Lv2Dsp, FeedReaderRefusesMalformedMessages) {
     EXPECT_EQ(view.out[5], -0.6f);
 }
 
-// The host's side of the state extension: what the plug-in stored, by key, as a host keeps it.
-struct StateStore {
-    struct Value {
-        std::vector<uint8_t> bytes;
-        uint32_t type, flags;
-    };
-    std::map<uint32_t, Value> values;
-    static LV2_State_Status store(LV2_State_Handle h, uint32_t key, const void* value, size_t size, uint32_t type,
-                                  uint32_t flags) {
-        const auto* b = static_cast<const uint8_t*>(value);
-        static_cast<StateStore*>(h)->values[key] = {std::vector<uint8_t>(b, b + size), type, flags};
-        return LV2_STATE_SUCCESS;
-    }
-    static const void* retrieve(LV2_State_Handle h, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags) {
-        auto& v = static_cast<StateStore*>(h)->values;
-        const auto it = v.find(key);
-        if (it == v.end()) return nullptr;
-        *size = it->second.bytes.size();
-        *type = it->second.type;
-        *flags = it->second.flags;
-        return it->second.bytes.data();
-    }
-    std::string text(uint32_t key) const {
-        const auto it = values.find(key);
-        return it == values.end() ? std::string() : std::string(reinterpret_cast<const char*>(it->second.bytes.data()));
-    }
-};
+using oeqtest::StateStore;
 
 // A/B through the state extension, as a host saves and restores a session: the ports are the
 // heard setting; the state holds the kept one as its lines, portable text, only while it

@@ -216,6 +216,23 @@ protected:
                 << e.params[id].symbol << "\n" << ttl;
     }
 
+    // MID 1 FREQ's knob in an editor 1400 pixels wide (the panel's 656, 140 at 0.7).
+    static constexpr int MID1_FREQ_X = 459, MID1_FREQ_Y = 98;
+    // A drag of 70 pixels up on it: 100 panel units, four knob positions from the middle, in
+    // steps the host ticks the editor between.
+    void dragMid1FreqUp(Window editor) {
+        const int x = MID1_FREQ_X, y = MID1_FREQ_Y;
+        oeqhost::pointerTo(display, editor, x, y);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        oeqhost::buttonPress(display, 1);
+        for (int dy = 10; dy <= 70; dy += 10) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            oeqhost::pointerTo(display, editor, x, y - dy);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        oeqhost::buttonRelease(display, 1);
+    }
+
     std::string dir, jackEnv;
     std::string lv2Path = OEQ_LV2_PATH;
     std::unique_ptr<oeqtest::ChildProcess> jack, jalv;
@@ -246,18 +263,8 @@ TEST_F(Jalv, EmbedsTheEditorAndTakesItsEdits) {
     cairo_surface_write_to_png(shot, (std::string(OEQ_TEST_OUTPUT_DIR) + "/jalv_embedded.png").c_str());
     cairo_surface_destroy(shot);
 
-    // A drag of 70 pixels up on MID 1 FREQ: 100 panel units at the default width, four
-    // knob positions from the middle. The host ticks the editor at its own pace.
-    const int x = static_cast<int>(std::lround(656 * 0.7)), y = static_cast<int>(std::lround(140 * 0.7));
-    oeqhost::pointerTo(display, editor, x, y);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    oeqhost::buttonPress(display, 1);
-    for (int dy = 10; dy <= 70; dy += 10) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        oeqhost::pointerTo(display, editor, x, y - dy);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    oeqhost::buttonRelease(display, 1);
+    // MID 1 FREQ dragged up four knob positions. The host ticks the editor at its own pace.
+    dragMid1FreqUp(editor);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
     const std::string ttl = save(top, "saved");
@@ -302,20 +309,11 @@ TEST_F(Jalv, AbAndCopyReachTheHostAndItsSave) {
                     static_cast<int>(std::lround(e.sets * 168 + 0.5 * (r.y0 + r.y1) * 1400 / 1200.0)));
         };
         // A: MID 1 FREQ dragged up four knob positions, to 9.
-        const int x = static_cast<int>(std::lround(656 * 0.7)), y = static_cast<int>(std::lround(140 * 0.7));
-        oeqhost::pointerTo(display, editor, x, y);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        oeqhost::buttonPress(display, 1);
-        for (int dy = 10; dy <= 70; dy += 10) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(60));
-            oeqhost::pointerTo(display, editor, x, y - dy);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        oeqhost::buttonRelease(display, 1);
+        dragMid1FreqUp(editor);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));  // not a double click with B
 
         clickKey(oeqgui::KEY_B);
-        oeqhost::pointerTo(display, editor, x, y);
+        oeqhost::pointerTo(display, editor, MID1_FREQ_X, MID1_FREQ_Y);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         oeqhost::scroll(display, false);  // B: MID 1 FREQ one notch down, to 8.8
         std::this_thread::sleep_for(std::chrono::milliseconds(400));

@@ -22,6 +22,7 @@
 #include "core/phase.h"
 #include "lv2/phase.h"
 #include "lv2/ports.h"
+#include "tests/lv2/state_store.h"
 #include "tests/lv2/urid_map.h"
 #include "tests/support/realtime_counters.h"
 
@@ -102,29 +103,7 @@ struct HostWorker {
     std::thread thread;
 };
 
-// The host's side of the state extension: what the plug-in stored, by key.
-struct StateStore {
-    struct Value {
-        std::vector<uint8_t> bytes;
-        uint32_t type;
-    };
-    std::map<uint32_t, Value> values;
-    static LV2_State_Status store(LV2_State_Handle h, uint32_t key, const void* value, size_t size, uint32_t type,
-                                  uint32_t) {
-        const auto* b = static_cast<const uint8_t*>(value);
-        static_cast<StateStore*>(h)->values[key] = {std::vector<uint8_t>(b, b + size), type};
-        return LV2_STATE_SUCCESS;
-    }
-    static const void* retrieve(LV2_State_Handle h, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags) {
-        auto& v = static_cast<StateStore*>(h)->values;
-        const auto it = v.find(key);
-        if (it == v.end()) return nullptr;
-        *size = it->second.bytes.size();
-        *type = it->second.type;
-        *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
-        return it->second.bytes.data();
-    }
-};
+using oeqtest::StateStore;
 
 // One instance of plug-in `index` at 48 kHz, every port wired, with the host's URID map and,
 // unless `withWorker` is false, its worker; activated.

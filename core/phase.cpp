@@ -55,7 +55,9 @@ Phase parsePhaseLine(const char* text, size_t len) {
         if (lineLen <= key + 1 || std::memcmp(start, KEY, key) != 0 || start[key] != ' ') continue;
         char word[8] = {};
         const size_t wordLen = lineLen - key - 1;
-        if (wordLen >= sizeof word) continue;
+        // The word is all of the rest of the line: a NUL in it would end it early as a C
+        // string, and "linear\0…" is no mode.
+        if (wordLen >= sizeof word || std::memchr(start + key + 1, '\0', wordLen)) continue;
         std::memcpy(word, start + key + 1, wordLen);
         Phase p;
         if (phaseByName(word, p)) found = p;

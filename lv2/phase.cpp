@@ -100,9 +100,10 @@ bool restorePhase(const PhaseUrids& u, LV2_State_Retrieve_Function retrieve, LV2
     uint32_t type = 0, flags = 0;
     const void* value = retrieve(handle, u.state, &size, &type, &flags);
     if (!value || type != u.string || size == 0) return false;
-    // An atom:String ends in its terminator; one that does not is no word of ours.
+    // An atom:String ends in its terminator, and holds no other; one that does not is no word
+    // of ours.
     const char* text = static_cast<const char*>(value);
-    if (text[size - 1] != '\0') return false;
+    if (std::memchr(text, '\0', size) != text + size - 1) return false;
     return oeq::phaseByName(text, phase);
 }
 

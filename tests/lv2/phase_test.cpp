@@ -323,6 +323,22 @@ TEST(Lv2Phase, TheModeTravelsThroughTheState) {
     ASSERT_EQ(a.state()->restore(a.h, StateStore::retrieve, &preset, 0, nullptr), LV2_STATE_SUCCESS);
     a.run(256);
     EXPECT_EQ(a.latency, LINEAR);
+    // So does a value that is not a whole word of ours: no terminator, a NUL before its end,
+    // another type.
+    const uint32_t key = a.urids.map_.map(a.urids.map_.handle, OEQ_LV2_PHASE_STATE_URI);
+    const uint32_t text = a.urids.map_.map(a.urids.map_.handle, LV2_ATOM__String);
+    const uint32_t other = a.urids.map_.map(a.urids.map_.handle, LV2_ATOM__Int);
+    const struct {
+        std::string bytes;
+        uint32_t type;
+    } bad[] = {{std::string("analog"), text}, {std::string("analog\0x\0", 9), text}, {std::string("analog\0", 7), other}};
+    for (const auto& r : bad) {
+        StateStore odd;
+        odd.values[key] = {std::vector<uint8_t>(r.bytes.begin(), r.bytes.end()), r.type, LV2_STATE_IS_POD};
+        ASSERT_EQ(a.state()->restore(a.h, StateStore::retrieve, &odd, 0, nullptr), LV2_STATE_SUCCESS);
+        a.run(256);
+        EXPECT_EQ(a.latency, LINEAR) << testing::PrintToString(r.bytes);
+    }
     StateStore analog;
     ASSERT_EQ(b.state()->save(b.h, StateStore::store, &analog, 0, nullptr), LV2_STATE_SUCCESS);
     ASSERT_EQ(a.state()->restore(a.h, StateStore::retrieve, &analog, 0, nullptr), LV2_STATE_SUCCESS);
